@@ -1,0 +1,108 @@
+#include "binary_writer.hpp"
+
+#include <vector>
+
+namespace vell {
+
+namespace {
+
+std::uint64_t ownRecordBytes(const Group& group) { return 16 + 8 * std::uint64_t(group.keys.size()); }
+
+// A place in an explicit depth-first walk: the group and the next child to visit.
+template <typename G>
+struct Frame {
+  G* group;
+  std::size_t nextChild;
+  std::size_t preorderIndex;
+};
+
+// Subtree record sizes, indexed by pre-order position.
+std::vector<std::uint64_t> subtreeRecordBytes(const Group& root) {
+  std::vector<std::uint64_t> sizes;
+  std::vector<Frame<const Group>> stack{{&root, 0, 0}};
+  sizes.push_back(ownRecordBytes(root));
+  while (!stack.empty()) {
+    Frame<const Group>& top = stack.back();
+    if (top.nextChild < top.group->children.size()) {
+      const Group& child = top.group->children[top.nextChild++];
+      stack.push_back({&child, 0, sizes.size()});
+      sizes.push_back(ownRecordBytes(child));
+      continue;
+    }
+    std::size_t finished = top.preorderIndex;
+    stack.pop_back();
+    if (!stack.empty()) sizes[stack.back().preorderIndex] += sizes[finished];
+  }
+  return sizes;
+}
+
+}  // namespace
+
+void writeHeader(OutputBuffer& out) {
+  out.writeWord(0x000011B1u);
+  out.writeWord(0x00000001u);
+}
+
+void countRecordBytes(const Group& group, std::uint64_t& total) {
+  std::vector<const Group*> pending{&group};
+  while (!pending.empty()) {
+    const Group* next = pending.back();
+    pending.pop_back();
+    total += ownRecordBytes(*next);
+    for (const Group& child : next->children) pending.push_back(&child);
+  }
+}
+
+std::uint64_t binaryFileSize(std::uint64_t recordAreaSize, std::uint64_t poolSize) {
+  return kHeaderSize + recordAreaSize + poolSize;
+}
+
+void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSize,
+                      std::uint32_t& position) {
+  const std::vector<std::uint64_t> subtreeSizes = subtreeRecordBytes(root);
+  const std::uint32_t base = recordAreaSize + std::uint32_t(kHeaderSize);
+  std::size_t preorderIndex = 0;
+
+  auto writeRecord = [&](Group& group, bool isLast) {
+    const std::uint32_t start = position;
+    const std::uint32_t ownSize = std::uint32_t(ownRecordBytes(group));
+    group.nameOffset += base;
+    out.writeWord(group.nameOffset);
+    // A next sibling starts right after this group's whole subtree; a first
+    // child right after this group's own record.
+    out.writeWord(isLast ? kNoLink : start + std::uint32_t(subtreeSizes[preorderIndex]));
+    out.writeWord(group.children.empty() ? kNoLink : start + ownSize);
+    out.writeWord(std::uint32_t(group.keys.size()));
+    for (std::size_t i = 0; i < group.keys.size(); ++i) {
+      group.keyOffsets[i] += base;
+      out.writeWord(group.keyOffsets[i]);
+      group.valueOffsets[i] += base;
+      out.writeWord(group.valueOffsets[i]);
+    }
+    position += ownSize;
+    ++preorderIndex;
+  };
+
+  writeRecord(root, true);
+  std::vector<Frame<Group>> stack{{&root, 0, 0}};
+  while (!stack.empty()) {
+    Frame<Group>& top = stack.back();
+    std::vector<Group>& children = top.group->children;
+    if (top.nextChild == children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Group& child = children[top.nextChild++];
+    writeRecord(child, top.nextChild == children.size());
+    if (!child.children.empty()) stack.push_back({&child, 0, 0});
+  }
+}
+
+void writeStringPool(OutputBuffer& out, const StringPool& pool) {
+  for (std::string_view text : pool.strings) {
+    out.write(text);
+    out.writeByte('\0');
+  }
+}
+
+}  // namespace vell

@@ -1,0 +1,155 @@
+#include "binary_reader.hpp"
+
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "shared/console.hpp"
+#include "shared/messages.hpp"
+
+namespace vell {
+
+namespace {
+
+constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
+constexpr std::uint64_t kFirstRecord = 8;
+constexpr std::uint64_t kFixedRecordBytes = 16;
+constexpr std::uint64_t kPairBytes = 8;
+
+[[noreturn]] void stopDamaged(std::string_view reason) {
+  std::string message(msg::kDamagedPrefix);
+  message += reason;
+  message += ')';
+  fatalStop(message, Layout::spaced);
+}
+
+// Little-endian word at `at`; the caller has checked that 4 bytes are there.
+std::uint32_t wordAt(std::string_view file, std::uint64_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(file.data() + at);
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+// Where the next record of each depth is expected. Entry k: the next sibling
+// of the group last placed at depth k, or the first child of the group at
+// depth k - 1. A min-heap over (position, depth) finds the lowest depth that
+// expects a given position without scanning every level, so deep trees read
+// in n log n rather than n x depth.
+class ExpectedPositions {
+ public:
+  ExpectedPositions() : entries_{0} {}  // entry 0 starts at 0, which never matches
+
+  std::size_t size() const { return entries_.size(); }
+  std::uint32_t at(std::size_t depth) const { return entries_[depth]; }
+
+  void set(std::size_t depth, std::uint32_t position) {
+    entries_[depth] = position;
+    heap_.push({position, depth});
+  }
+  void append(std::uint32_t position) {
+    entries_.push_back(position);
+    heap_.push({position, entries_.size() - 1});
+  }
+  void cut(std::size_t count) { entries_.resize(count); }
+
+  // The lowest depth <= maxDepth whose entry equals `position`, or -1. Every
+  // queued position up to `position` is dropped: record positions only grow,
+  // so none of them can match again.
+  long long lowestMatch(std::uint32_t position, std::size_t maxDepth) {
+    long long found = -1;
+    while (!heap_.empty() && heap_.top().first <= position) {
+      auto [queued, depth] = heap_.top();
+      heap_.pop();
+      bool current = depth < entries_.size() && entries_[depth] == queued;
+      if (found < 0 && queued == position && current && depth <= maxDepth) found = (long long)depth;
+    }
+    return found;
+  }
+
+ private:
+  using Entry = std::pair<std::uint32_t, std::size_t>;
+  std::vector<std::uint32_t> entries_;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
+};
+
+}  // namespace
+
+void readStringPool(std::string_view file, StringPool& pool) {
+  const std::uint64_t fileSize = file.size();
+  if (fileSize == 0) fatalStop(msg::kBinaryBlank, Layout::spaced);
+  if (fileSize < 12) stopDamaged(msg::damaged::kTooShort);
+  if (fileSize > 0xFFFFFFFFull) stopDamaged(msg::damaged::kTooLarge);
+  const std::uint64_t poolStart = wordAt(file, 8);
+  if (poolStart <= kFirstRecord || poolStart > fileSize) stopDamaged(msg::damaged::kPoolStart);
+  if (poolStart == fileSize) return;  // no strings: the caller reports it
+  if (file.back() != '\0') stopDamaged(msg::damaged::kUnterminated);
+
+  std::uint64_t next = poolStart;
+  while (next < fileSize) {
+    const char* begin = file.data() + next;
+    const char* zero = static_cast<const char*>(std::memchr(begin, 0, std::size_t(fileSize - next)));
+    std::size_t length = std::size_t(zero - begin);  // a zero byte ends the file, so one is found
+    pool.strings.emplace_back(begin, length);
+    pool.offsets.push_back(std::uint32_t(next));
+    next += length + 1;
+  }
+}
+
+void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStart) {
+  if (poolStart > file.size()) stopDamaged(msg::damaged::kPoolStart);
+  std::uint64_t position = kFirstRecord;
+  // path[k] is the group of depth k on the way down to the group placed last.
+  // Each is the last child of the one before it, so appending to the last
+  // never moves any of them.
+  std::vector<Group*> path{&root};
+  ExpectedPositions expected;
+
+  while (position < poolStart) {
+    if (position + kFixedRecordBytes > poolStart) stopDamaged(msg::damaged::kRecordOverrun);
+    const std::uint32_t here = std::uint32_t(position);
+    const std::size_t level = path.size() - 1;
+
+    long long sibling = expected.lowestMatch(here, level);
+    if (sibling >= 0) {
+      // Depth 0 never matches: a root with a sibling is refused below.
+      std::size_t depth = std::size_t(sibling);
+      path.resize(depth);
+      expected.cut(depth + 1);
+      path.push_back(&path.back()->addChild());
+    } else if (expected.size() > level + 1 && expected.at(level + 1) == here) {
+      path.push_back(&path.back()->addChild());
+    }
+    // Otherwise the record is read into the group at the current level.
+
+    Group& group = *path.back();
+    const std::size_t depth = path.size() - 1;
+    group.nameOffset = wordAt(file, position);
+    group.depth = std::int32_t(depth);
+    const std::uint32_t nextSibling = wordAt(file, position + 4);
+    const std::uint32_t firstChild = wordAt(file, position + 8);
+    const std::int32_t attributeCount = std::int32_t(wordAt(file, position + 12));
+    position += kFixedRecordBytes;
+
+    if (nextSibling != kNoLink) {
+      if (depth == 0) stopDamaged(msg::damaged::kRootSibling);
+      expected.set(depth, nextSibling);
+    }
+    if (firstChild != kNoLink) expected.append(firstChild);
+
+    if (attributeCount > 0) {
+      const std::uint64_t pairBytes = kPairBytes * std::uint64_t(attributeCount);
+      if (position + pairBytes > poolStart) stopDamaged(msg::damaged::kRecordOverrun);
+      group.keyOffsets.reserve(group.keyOffsets.size() + std::size_t(attributeCount));
+      group.valueOffsets.reserve(group.valueOffsets.size() + std::size_t(attributeCount));
+      for (std::int32_t i = 0; i < attributeCount; ++i) {
+        group.keyOffsets.push_back(wordAt(file, position));
+        group.valueOffsets.push_back(wordAt(file, position + 4));
+        position += kPairBytes;
+      }
+    }
+  }
+}
+
+}  // namespace vell

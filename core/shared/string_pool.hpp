@@ -1,0 +1,36 @@
+#pragma once
+// The distinct strings of one conversion with the offset of each.
+//
+// Compile side: `intern` adds strings in first-met order; offsets are
+// pool-relative and a hash index finds earlier strings. Decompile side: the
+// binary reader fills `strings` and `offsets` (file offsets, strictly
+// increasing) and `stringAt` looks them up.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vell {
+
+struct StringPool {
+  std::vector<std::string_view> strings;
+  std::vector<std::uint32_t> offsets;
+  // Kept in 64 bits so that a pool beyond what 32-bit offsets can name is
+  // seen rather than wrapped.
+  std::uint64_t nextOffset = 0;
+
+  // Open-addressing index over `strings`: each slot holds an index + 1 (0 is
+  // empty) and the upper bits of that string's hash.
+  struct Slot {
+    std::uint32_t indexPlusOne;
+    std::uint32_t hashTag;
+  };
+  std::vector<Slot> slots;
+};
+
+std::uint32_t intern(StringPool& pool, std::string_view text);
+
+// The string whose offset equals `offset`, or the empty string.
+std::string_view stringAt(const StringPool& pool, std::uint32_t offset);
+
+}  // namespace vell

@@ -1,0 +1,27 @@
+#pragma once
+// The opening steps both sequences share: the input is opened and read whole,
+// refused when it is the output file itself, and only then is the output
+// created or emptied.
+
+#include <string>
+
+#include "shared/byte_buffer.hpp"
+#include "shared/console.hpp"
+#include "shared/files.hpp"
+#include "shared/messages.hpp"
+
+namespace vell {
+
+inline void openInputAndOutput(const std::string& inputName, const std::string& outputName,
+                               ByteBuffer& inputBytes, OutputFile& output) {
+  InputFile input;
+  if (!input.open(inputName) || !input.readAll(inputBytes)) {
+    fatalStop(msg::kInputNotOpened, Layout::spaced);
+  }
+  // Opening the output would empty the input before it was converted.
+  if (input.isSameFileAs(outputName)) fatalStop(msg::kSameFile, Layout::spaced);
+  input.close();
+  if (!output.open(outputName)) fatalStop(msg::kOutputNotOpened, Layout::spaced);
+}
+
+}  // namespace vell
