@@ -11,8 +11,8 @@
 namespace vell::testing {
 
 struct StopSignal : std::runtime_error {
-  StopSignal(std::string_view message, Layout layout)
-      : std::runtime_error(std::string(message)), layout(layout) {}
+  StopSignal(std::string_view message, Layout stopLayout)
+      : std::runtime_error(std::string(message)), layout(stopLayout) {}
   Layout layout;
 };
 

@@ -1,0 +1,127 @@
+#include "decompile/text_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "binary_builder.hpp"
+#include "compile/text_reader.hpp"
+#include "in_process.hpp"
+#include "tree_dump.hpp"
+
+namespace vell {
+namespace {
+
+using testing::captureOutput;
+using testing::compileBytes;
+using testing::decompileBytes;
+
+// A tree as tree reassembly leaves it: texts plus one offset pair per attribute.
+Group& attribute(Group& group, std::string_view key, std::string_view value) {
+  group.addAttribute(key, value);
+  group.keyOffsets.push_back(0);
+  group.valueOffsets.push_back(0);
+  return group;
+}
+
+Group named(std::string_view name) {
+  Group group;
+  group.name = name;
+  return group;
+}
+
+std::string writeText(const Group& root) {
+  return captureOutput([&](OutputBuffer& out) { writeTextSource(out, root); });
+}
+
+TEST(TextWriter, WritesTheConfigExample) {
+  Group root = named("config");
+  attribute(root, "size", "10");
+  attribute(root.addChild() = named("item"), "label", "two words");
+  const std::string text = writeText(root);
+  EXPECT_EQ(text,
+            "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(text.size(), 74u);
+}
+
+TEST(TextWriter, WritesNestingWithAnEmptyLineAfterEveryChild) {
+  Group root = named("a");
+  Group& b = root.addChild() = named("b");
+  b.addChild() = named("c");
+  root.addChild() = named("d");
+  const std::string text = writeText(root);
+  EXPECT_EQ(text,
+            "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(text.size(), 67u);
+  EXPECT_EQ(writeText(named("x")), "XMLB x {\r\n}\r\n");
+}
+
+TEST(TextWriter, EmptyTextsAndLineFeedsInsideTexts) {
+  Group root = named("");
+  attribute(root, "", "v");
+  attribute(root, "k", "");
+  attribute(root.addChild() = named("two\nlines"), "a\nb", "c");
+  EXPECT_EQ(writeText(root),
+            "XMLB  {\r\n = v ;\r\nk =  ;\r\n   two\r\nlines {\r\n   a\r\nb = c ;\r\n   }\r\n\r\n}\r\n");
+}
+
+TEST(TextWriter, DecompilesTheLayoutExample) {
+  EXPECT_EQ(decompileBytes(testing::cfgExampleBinary()), testing::kCfgExampleText);
+}
+
+TEST(RoundTrip, WrittenTextAndCompiledBinaryComeBackByteForByte) {
+  const std::string binary = testing::cfgExampleBinary();
+  const std::string text = decompileBytes(binary);
+  EXPECT_EQ(compileBytes(text), binary);
+  EXPECT_EQ(decompileBytes(compileBytes(text)), text);
+}
+
+// Trees whose text does not read back as the same tree, and what they become.
+struct LossyCase {
+  const char* what;
+  Group tree;
+  std::string readBack;  // the tree read from the written text, or the stop message
+};
+
+std::string readBackAsText(const Group& tree) {
+  testing::CaptureStops capture;
+  const std::string text = writeText(tree);
+  std::string translated = text;
+  translated.resize(applyTextModeOnRead(translated.data(), translated.size()));
+  Group root;
+  try {
+    readTextSource(translated, root);
+  } catch (const testing::StopSignal& stop) {
+    return stop.what();
+  }
+  return testing::dumpTree(root);
+}
+
+Group withAttribute(std::string_view key, std::string_view value) {
+  Group root = named("r");
+  attribute(root, key, value);
+  return root;
+}
+
+Group withChild(std::string_view name) {
+  Group root = named("r");
+  root.addChild() = named(name);
+  return root;
+}
+
+const std::string kCount =
+    "Error: Number of opening barckets does not match number of closing brackets";
+
+TEST(TextWriter, TextsThatDoNotReadBack) {
+  const LossyCase cases[] = {
+      {"a root name with a space keeps its first word", named("my root"), R"("my")"},
+      {"a key with an opening brace makes an opening line", withAttribute("a{b", "v"), kCount},
+      {"a value with a closing brace makes a closing line", withAttribute("k", "}x"), kCount},
+      {"a key with an equals sign is split at it", withAttribute("a=b", "v"),
+       R"("r" [""=" = v"])"},
+      {"a line feed in a child name splits the line", withChild("a\nb"), R"("r" { "" })"},
+      {"a line feed in a value splits the line", withAttribute("k", "v\nw"), R"("r" ["k"="v"])"},
+  };
+  for (const LossyCase& c : cases) EXPECT_EQ(readBackAsText(c.tree), c.readBack) << c.what;
+}
+
+}  // namespace
+}  // namespace vell
