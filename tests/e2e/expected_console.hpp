@@ -1,0 +1,114 @@
+#pragma once
+// What the programs are to print, written out in full.
+
+#include <string>
+#include <string_view>
+
+#include "programs.hpp"
+
+namespace vell::e2e::expected {
+
+inline constexpr std::string_view kSeparator =
+    " ===================<<<<<<^^^^>>>>>>===================== ";
+static_assert(kSeparator.size() == 58);
+static_assert(kSeparator.substr(1, 19) == "===================" && kSeparator[20] == '<');
+static_assert(kSeparator.substr(36, 21) == "=====================" && kSeparator[35] == '>');
+
+inline const std::string kBannerTwoWay =
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n"
+    "     Vellcompiler     \n"
+    "\n"
+    "     Version 1.0 \n"
+    "\n"
+    "     Text trees to binary and back, by the Vell team \n"
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n";
+
+inline const std::string kBannerCompileOnly =
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n"
+    "     Vellcompile SE     \n"
+    "\n"
+    "     Version 1.0 \n"
+    "\n"
+    "     Text trees to binary and back, by the Vell team \n"
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n";
+
+inline const std::string kBannerDecompileOnly =
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n"
+    "     Velldecompile SE     \n"
+    "\n"
+    "     Version 1.0 \n"
+    "\n"
+    "     Text trees to binary and back, by the Vell team \n"
+    "\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n"
+    "\n";
+
+inline const std::string kUsage =
+    "This program exports text files to a binary file type or export binary files to text files\n"
+    "\n"
+    "\n"
+    "Usage for compiling text based IN_FILE into binary OUT_FILE:\n"
+    "Vellcompiler.exe -c IN_FILE OUT_FILE\n"
+    "\n"
+    "\n"
+    "Usage for decompiling binary IN_FILE into text based OUT_FILE:\n"
+    "Vellcompiler.exe IN_FILE OUT_FILE\n"
+    " ===================<<<<<<^^^^>>>>>>===================== \n";
+
+inline constexpr std::string_view kPrompt = "Press a key to quit";
+
+// Messages.
+inline constexpr std::string_view kIncorrectUsage =
+    "Error: Incorrect usage. Specify input and ouput filenames";
+inline constexpr std::string_view kInputNotOpened = "Error: Input file could not be opened";
+inline constexpr std::string_view kOutputNotOpened = "Error: Output file could not be opened";
+inline constexpr std::string_view kOutputNotWritten = "Error: Output file could not be written";
+inline constexpr std::string_view kSameFile = "Error: Input and output files are the same";
+inline constexpr std::string_view kNoEntries = "Error: No entries in output file";
+inline constexpr std::string_view kTextBlank = "Error: Input file is blank";
+inline constexpr std::string_view kFirstLine =
+    "Error: Check first line for opening bracket placement";
+inline constexpr std::string_view kBracketCount =
+    "Error: Number of opening barckets does not match number of closing brackets";
+inline constexpr std::string_view kBinaryBlank = "Error: Input file blank";
+
+// Everything a program prints before it looks at its work: the banner, and
+// for the two-way program the usage block.
+inline std::string opening(Program program) {
+  switch (program) {
+    case Program::twoWay: return kBannerTwoWay + kUsage;
+    case Program::compileOnly: return kBannerCompileOnly;
+    case Program::decompileOnly: return kBannerDecompileOnly;
+  }
+  return {};
+}
+
+// A line end, the message, two line ends, the prompt.
+inline std::string spaced(std::string_view message) {
+  return "\n" + std::string(message) + "\n\n" + std::string(kPrompt);
+}
+
+// The message, one line end, the prompt.
+inline std::string tight(std::string_view message) {
+  return std::string(message) + "\n" + std::string(kPrompt);
+}
+
+inline std::string compiled(std::string_view in, std::string_view out) {
+  return "\nFile " + std::string(in) + " successfully compiled into " + std::string(out) + "\n";
+}
+
+inline std::string decompiled(std::string_view in, std::string_view out) {
+  return "\nFile " + std::string(in) + " successfully decompiled into " + std::string(out) + "\n";
+}
+
+}  // namespace vell::e2e::expected

@@ -1,0 +1,78 @@
+#include "programs.hpp"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace vell::e2e {
+
+namespace {
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Build folder of each program in the native build, set by the build system.
+std::filesystem::path defaultDirectory(Program program) {
+  switch (program) {
+    case Program::twoWay: return VELL_E2E_TWOWAY_DIR;
+    case Program::compileOnly: return VELL_E2E_COMPILE_ONLY_DIR;
+    case Program::decompileOnly: return VELL_E2E_DECOMPILE_ONLY_DIR;
+  }
+  return {};
+}
+
+std::vector<std::string> emulatorCommand() {
+  std::istringstream words(environmentValue("VELL_EMULATOR"));
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) command.push_back(word);
+  return command;
+}
+
+// A Windows console ends its lines with "\r\n"; that is the one difference
+// allowed between the builds.
+std::string nativeLineEnds(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string programName(Program program) {
+  switch (program) {
+    case Program::twoWay: return "Vellcompiler";
+    case Program::compileOnly: return "Vellcompile_SE";
+    case Program::decompileOnly: return "Velldecompile_SE";
+  }
+  return {};
+}
+
+std::filesystem::path programPath(Program program) {
+  std::string dir = environmentValue("VELL_PROGRAM_DIR");
+  std::filesystem::path directory = dir.empty() ? defaultDirectory(program) : std::filesystem::path(dir);
+  return std::filesystem::absolute(directory / (programName(program) +
+                                                environmentValue("VELL_PROGRAM_SUFFIX")));
+}
+
+bool underEmulator() { return !emulatorCommand().empty(); }
+
+ProcessResult runProgram(Program program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& args) {
+  ProcessRequest request;
+  request.argv = emulatorCommand();
+  const bool emulated = !request.argv.empty();
+  request.argv.push_back(programPath(program).string());
+  request.argv.insert(request.argv.end(), args.begin(), args.end());
+  request.workingDirectory = directory.string();
+  if (emulated) request.extraEnvironment.push_back("WINEDEBUG=-all");
+  ProcessResult result = runProcess(request);
+  if (emulated) result.out = nativeLineEnds(result.out);
+  return result;
+}
+
+}  // namespace vell::e2e

@@ -1,0 +1,35 @@
+#pragma once
+// The three programs under test and how to start them.
+//
+// Environment:
+//   VELL_PROGRAM_DIR     directory that holds all three programs; without it
+//                        each program is taken from its own build folder.
+//   VELL_PROGRAM_SUFFIX  appended to each program name, e.g. ".exe".
+//   VELL_EMULATOR        command put in front of each program, split at
+//                        spaces, e.g. "/usr/lib/wine/wine64". Under it the
+//                        console's "\r\n" line ends are read as "\n", the
+//                        child gets WINEDEBUG=-all, and cases that need POSIX
+//                        file system features are skipped.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+
+namespace vell::e2e {
+
+enum class Program { twoWay, compileOnly, decompileOnly };
+
+std::string programName(Program program);
+std::filesystem::path programPath(Program program);
+
+// True when the programs run under an emulator (a foreign build).
+bool underEmulator();
+
+// Runs the program in `directory` with `args`; the console output is given
+// with line ends as a native build writes them.
+ProcessResult runProgram(Program program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& args);
+
+}  // namespace vell::e2e
