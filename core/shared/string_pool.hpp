@@ -26,11 +26,22 @@ struct StringPool {
     std::uint32_t hashTag;
   };
   std::vector<Slot> slots;
+
+  // Decompile side: open-addressing index from offset to string, built once
+  // by `indexOffsets` after the pool is read. Each slot holds an index + 1
+  // (0 is empty) and the offset itself. Used only while it covers every entry
+  // of `offsets`; otherwise `stringAt` searches `offsets` directly.
+  std::vector<Slot> offsetSlots;
+  std::size_t offsetSlotsCover = 0;
 };
 
 std::uint32_t intern(StringPool& pool, std::string_view text);
 
 // The string whose offset equals `offset`, or the empty string.
 std::string_view stringAt(const StringPool& pool, std::uint32_t offset);
+
+// Builds the offset index that lets `stringAt` find a string in constant
+// time. `offsets` must be strictly increasing, as the binary reader fills it.
+void indexOffsets(StringPool& pool);
 
 }  // namespace vell
