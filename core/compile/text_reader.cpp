@@ -33,13 +33,34 @@ struct Classified {
   std::size_t equalsAt;  // first "=" of an attribute line
 };
 
+// The characters that decide a line's kind, found in one pass over the line.
+constexpr unsigned char kOpenMark = 1;
+constexpr unsigned char kCloseMark = 2;
+constexpr unsigned char kEqualsMark = 4;
+
+struct MarkTable {
+  unsigned char marks[256] = {};
+  constexpr MarkTable() {
+    marks[static_cast<unsigned char>('{')] = kOpenMark;
+    marks[static_cast<unsigned char>('}')] = kCloseMark;
+    marks[static_cast<unsigned char>('=')] = kEqualsMark;
+  }
+};
+constexpr MarkTable kMarks;
+
 Classified classify(std::string_view line) {
-  const char* p = line.data();
-  std::size_t n = line.size();
-  if (n != 0 && std::memchr(p, '{', n)) return {LineKind::opening, 0};
-  if (n != 0 && std::memchr(p, '}', n)) return {LineKind::closing, 0};
-  const void* eq = n != 0 ? std::memchr(p, '=', n) : nullptr;
-  if (eq) return {LineKind::attribute, std::size_t(static_cast<const char*>(eq) - p)};
+  unsigned seen = 0;
+  std::size_t equalsAt = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned mark = kMarks.marks[bytes[i]];
+    if (mark == 0) continue;
+    if (mark == kEqualsMark && !(seen & kEqualsMark)) equalsAt = i;
+    seen |= mark;
+  }
+  if (seen & kOpenMark) return {LineKind::opening, 0};
+  if (seen & kCloseMark) return {LineKind::closing, 0};
+  if (seen & kEqualsMark) return {LineKind::attribute, equalsAt};
   return {LineKind::other, 0};
 }
 
@@ -59,6 +80,49 @@ class LineCursor {
  private:
   std::string_view rest_;
 };
+
+// How many children and attributes each group will get, in the order the
+// groups are opened. Counted in a first pass over the lines so that every
+// list in the tree is allocated once at its final size: no growth, no copies
+// and no slack, which matters for memory on large inputs.
+struct GroupShape {
+  std::uint32_t children = 0;
+  std::uint32_t attributes = 0;
+};
+
+std::vector<GroupShape> countShapes(LineCursor lines) {
+  std::vector<GroupShape> shapes(1);
+  std::vector<std::size_t> open{0};
+  std::string_view line;
+  while (lines.next(line)) {
+    switch (classify(line).kind) {
+      case LineKind::opening:
+        if (open.empty()) return shapes;  // the reading pass stops here
+        ++shapes[open.back()].children;
+        open.push_back(shapes.size());
+        shapes.emplace_back();
+        break;
+      case LineKind::closing:
+        if (!open.empty()) open.pop_back();
+        break;
+      case LineKind::attribute:
+        if (open.empty()) return shapes;
+        ++shapes[open.back()].attributes;
+        break;
+      case LineKind::other:
+        break;
+    }
+  }
+  return shapes;
+}
+
+void reserveShape(Group& group, const GroupShape& shape) {
+  if (shape.children != 0) group.children.reserve(shape.children);
+  if (shape.attributes != 0) {
+    group.keys.reserve(shape.attributes);
+    group.values.reserve(shape.attributes);
+  }
+}
 
 }  // namespace
 
@@ -90,6 +154,11 @@ void readTextSource(std::string_view text, Group& root) {
   root.name = splitFirstWord(rootLine);
   root.depth = 0;
 
+  const LineCursor afterFirstLine = lines;
+  const std::vector<GroupShape> shapes = countShapes(afterFirstLine);
+  std::size_t groupsOpened = 1;
+  reserveShape(root, shapes[0]);
+
   // The groups whose closing line has not come yet, root at the bottom. Each
   // is the last child of the one below it, so appending children to the top
   // never moves any of them.
@@ -107,6 +176,8 @@ void readTextSource(std::string_view text, Group& root) {
         Group& child = open.back()->addChild();
         child.depth = std::int32_t(depth);
         child.name = childGroupName(line, depth);
+        if (groupsOpened < shapes.size()) reserveShape(child, shapes[groupsOpened]);
+        ++groupsOpened;
         open.push_back(&child);
         ++openingCount;
         break;

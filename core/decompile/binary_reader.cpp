@@ -74,6 +74,25 @@ class ExpectedPositions {
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
 };
 
+// How many records the sibling chain that starts at `first` links, read from
+// the links alone: the number of children the group whose first child lies
+// at `first` will get in a well-formed file. Used only to size that group's
+// child list once; the walk stops at a link that does not lead forward to a
+// whole record inside the record area, and after kMaxCounted records, so a
+// hostile file costs no more than a bounded look per group.
+std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart) {
+  constexpr std::size_t kMaxCounted = 4096;
+  std::size_t count = 1;
+  std::uint64_t at = first;
+  while (count < kMaxCounted) {
+    const std::uint32_t next = wordAt(file, at + 4);
+    if (next == kNoLink || next <= at || next + kFixedRecordBytes > poolStart) break;
+    at = next;
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 void readStringPool(std::string_view file, StringPool& pool) {
@@ -95,6 +114,8 @@ void readStringPool(std::string_view file, StringPool& pool) {
     pool.offsets.push_back(std::uint32_t(next));
     next += length + 1;
   }
+  // Tree reassembly looks up every name, key and value by offset.
+  indexOffsets(pool);
 }
 
 void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStart) {
@@ -119,7 +140,9 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       expected.cut(depth + 1);
       path.push_back(&path.back()->addChild());
     } else if (expected.size() > level + 1 && expected.at(level + 1) == here) {
-      path.push_back(&path.back()->addChild());
+      Group& parent = *path.back();
+      if (parent.children.empty()) parent.children.reserve(countSiblingChain(file, here, poolStart));
+      path.push_back(&parent.addChild());
     }
     // Otherwise the record is read into the group at the current level.
 

@@ -1,12 +1,35 @@
 #include "files.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace vell {
 
 namespace {
 constexpr std::size_t kReadBlock = std::size_t{4} << 20;
+
+// Asks for large pages behind a big input buffer: every small page the read
+// touches first costs a fault, which on large inputs is a good part of the
+// whole conversion's time. Only a hint; nothing depends on it.
+void preferLargePages(ByteBuffer& buffer) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = 4096;
+  if (buffer.capacity() < kReadBlock) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t alignedBegin = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t alignedEnd = (begin + buffer.capacity()) & ~(kPage - 1);
+  if (alignedEnd > alignedBegin) {
+    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+  }
+#else
+  (void)buffer;
+#endif
 }
+}  // namespace
 
 InputFile::~InputFile() { close(); }
 
@@ -23,9 +46,11 @@ bool InputFile::readAll(ByteBuffer& into) {
   // or device grows the buffer as it goes.
   into.resize(0);
   into.reserve(platform::fileSizeHint(file_) + 1);
+  preferLargePages(into);
   while (true) {
     if (into.capacity() - into.size() < kReadBlock / 4) {
       into.reserve(std::max(into.capacity() * 2, into.size() + kReadBlock));
+      preferLargePages(into);
     }
     std::size_t room = std::min(into.capacity() - into.size(), kReadBlock);
     std::size_t got = std::fread(into.data() + into.size(), 1, room, file_);
