@@ -34,9 +34,9 @@ TEST_P(ArgumentTable, PicksDirectionAndNames) {
 
   ProcessResult result = run(Program::twoWay, c.args);
 
-  EXPECT_TRUE(ranAndPrinted(result, kBannerTwoWay + kUsage +
-                                        (compile ? compiled(c.input, c.output)
-                                                 : decompiled(c.input, c.output))));
+  EXPECT_TRUE(ranAndPrinted(
+      result, kBannerTwoWay + kUsage +
+                  (compile ? compiled(c.input, c.output) : decompiled(c.input, c.output))));
   EXPECT_EQ(listing(), (std::set<std::string>{c.input, c.output}));
   if (exists(c.output)) {
     EXPECT_TRUE(sameBytes(read(c.output), compile ? binary : text));
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"W_d_X_Y", {"W", "-d", "X", "Y"}, Direction::decompile, "X", "Y"},
         ArgumentCase{"X_Y_Z", {"X", "Y", "Z"}, Direction::decompile, "X", "Y"},
         ArgumentCase{"x_X_Y", {"-x", "X", "Y"}, Direction::decompile, "-x", "X"},
-        ArgumentCase{"UpperC_in_out", {"-C", "in.txt", "out.bin"}, Direction::decompile, "-C",
-                     "in.txt"}),
+        ArgumentCase{
+            "UpperC_in_out", {"-C", "in.txt", "out.bin"}, Direction::decompile, "-C", "in.txt"}),
     ByName{});
 
 // "-C" is no switch: the program looks for a file named -C, and when there is
@@ -92,18 +92,20 @@ TEST_P(NamesPastTheEnd, AreIncorrectUsage) {
   EXPECT_EQ(read("b"), readFixture("layout_example.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TwoWay, NamesPastTheEnd,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"a"},
-                      std::vector<std::string>{"-c", "a"}, std::vector<std::string>{"-d", "a"},
-                      std::vector<std::string>{"-c", "-d", "a"},
-                      std::vector<std::string>{"a", "-c", "b"},
-                      std::vector<std::string>{"a", "-d", "b"}),
-    [](const auto& test) {
-      std::string name = "args";
-      for (const std::string& arg : test.param) name += "_" + (arg[0] == '-' ? arg.substr(1) : arg);
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(TwoWay, NamesPastTheEnd,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"a"},
+                                           std::vector<std::string>{"-c", "a"},
+                                           std::vector<std::string>{"-d", "a"},
+                                           std::vector<std::string>{"-c", "-d", "a"},
+                                           std::vector<std::string>{"a", "-c", "b"},
+                                           std::vector<std::string>{"a", "-d", "b"}),
+                         [](const auto& test) {
+                           std::string name = "args";
+                           for (const std::string& arg : test.param)
+                             name += "_" + (arg[0] == '-' ? arg.substr(1) : arg);
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vell::e2e

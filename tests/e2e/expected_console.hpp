@@ -86,9 +86,12 @@ inline constexpr std::string_view kBinaryBlank = "Error: Input file blank";
 // for the two-way program the usage block.
 inline std::string opening(Program program) {
   switch (program) {
-    case Program::twoWay: return kBannerTwoWay + kUsage;
-    case Program::compileOnly: return kBannerCompileOnly;
-    case Program::decompileOnly: return kBannerDecompileOnly;
+    case Program::twoWay:
+      return kBannerTwoWay + kUsage;
+    case Program::compileOnly:
+      return kBannerCompileOnly;
+    case Program::decompileOnly:
+      return kBannerDecompileOnly;
   }
   return {};
 }

@@ -64,30 +64,31 @@ TEST_P(RejectedText, StopsAndLeavesEmptyOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compile, RejectedText,
-    ::testing::Values(
-        RejectedCase{"Blank", Program::twoWay, "", tight(kTextBlank)},
-        RejectedCase{"OnlyALineEnd", Program::compileOnly, "\n", tight(kFirstLine)},
-        RejectedCase{"RootLineStartsWithBrace", Program::twoWay, "{ root\n}\n", tight(kFirstLine)},
-        RejectedCase{"RootBraceOnSecondLine", Program::compileOnly, "XMLB root\n{\n}\n",
-                     tight(kFirstLine)},
-        RejectedCase{"MissingClosingLine", Program::twoWay, "XMLB root {\n   a {\n   }\n",
-                     spaced(kBracketCount)},
-        RejectedCase{"ExtraClosingLine", Program::compileOnly, "XMLB root {\n}\n}\n",
-                     spaced(kBracketCount)},
-        // The counts would balance, but the group has no parent to go in.
-        RejectedCase{"GroupAfterRootClosed", Program::twoWay, "XMLB root {\n}\n   a {\n   }\n",
-                     spaced(kBracketCount)},
-        RejectedCase{"GroupLineShorterThanIndentation", Program::compileOnly,
-                     "XMLB r {\n   a {\n{\n   }\n   }\n}\n",
-                     tight("Error: Check line 3 for indentation")},
-        RejectedCase{"AttributeLineShorterThanIndentation", Program::twoWay,
-                     "XMLB r {\n   a {\n=1\n   }\n}\n", tight("Error: Check line 3 for indentation")},
-        RejectedCase{"EqualsSignLast", Program::compileOnly, "XMLB r {\nkey =\n}\n",
-                     tight("Error: Check line 2 for a value after the equals sign")},
-        // Carriage returns are dropped, so the pairs count as single line ends.
-        RejectedCase{"LineNumberCountsCrLfLines", Program::twoWay,
-                     "XMLB r {\r\n\r\nkey = 1 ;\r\nkey =\r\n}\r\n",
-                     tight("Error: Check line 4 for a value after the equals sign")}),
+    ::testing::Values(RejectedCase{"Blank", Program::twoWay, "", tight(kTextBlank)},
+                      RejectedCase{"OnlyALineEnd", Program::compileOnly, "\n", tight(kFirstLine)},
+                      RejectedCase{"RootLineStartsWithBrace", Program::twoWay, "{ root\n}\n",
+                                   tight(kFirstLine)},
+                      RejectedCase{"RootBraceOnSecondLine", Program::compileOnly,
+                                   "XMLB root\n{\n}\n", tight(kFirstLine)},
+                      RejectedCase{"MissingClosingLine", Program::twoWay,
+                                   "XMLB root {\n   a {\n   }\n", spaced(kBracketCount)},
+                      RejectedCase{"ExtraClosingLine", Program::compileOnly, "XMLB root {\n}\n}\n",
+                                   spaced(kBracketCount)},
+                      // The counts would balance, but the group has no parent to go in.
+                      RejectedCase{"GroupAfterRootClosed", Program::twoWay,
+                                   "XMLB root {\n}\n   a {\n   }\n", spaced(kBracketCount)},
+                      RejectedCase{"GroupLineShorterThanIndentation", Program::compileOnly,
+                                   "XMLB r {\n   a {\n{\n   }\n   }\n}\n",
+                                   tight("Error: Check line 3 for indentation")},
+                      RejectedCase{"AttributeLineShorterThanIndentation", Program::twoWay,
+                                   "XMLB r {\n   a {\n=1\n   }\n}\n",
+                                   tight("Error: Check line 3 for indentation")},
+                      RejectedCase{"EqualsSignLast", Program::compileOnly, "XMLB r {\nkey =\n}\n",
+                                   tight("Error: Check line 2 for a value after the equals sign")},
+                      // Carriage returns are dropped, so the pairs count as single line ends.
+                      RejectedCase{"LineNumberCountsCrLfLines", Program::twoWay,
+                                   "XMLB r {\r\n\r\nkey = 1 ;\r\nkey =\r\n}\r\n",
+                                   tight("Error: Check line 4 for a value after the equals sign")}),
     ByName{});
 
 // A binary file that cannot be read. No output existed before: it is created
@@ -150,13 +151,12 @@ TEST_P(UnopenedInput, FolderIsNoInput) {
   EXPECT_EQ(listing(), (std::set<std::string>{c.input}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrograms, UnopenedInput,
-    ::testing::Values(compileWith(Program::twoWay, "in.txt"),
-                      decompileWith(Program::twoWay, "in.bin"),
-                      compileWith(Program::compileOnly, "in.txt"),
-                      decompileWith(Program::decompileOnly, "in.binb")),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(AllPrograms, UnopenedInput,
+                         ::testing::Values(compileWith(Program::twoWay, "in.txt"),
+                                           decompileWith(Program::twoWay, "in.bin"),
+                                           compileWith(Program::compileOnly, "in.txt"),
+                                           decompileWith(Program::decompileOnly, "in.binb")),
+                         ByName{});
 
 // An output in a folder that does not exist: the input is read but stays as
 // it was, and nothing is created.
@@ -170,8 +170,8 @@ class OutputInMissingFolder : public Workspace,
                               public ::testing::WithParamInterface<MissingFolderCase> {};
 
 TEST_P(OutputInMissingFolder, IsNotOpened) {
-  const std::string input = GetParam().compile ? readFixture("layout_example.txt")
-                                               : readHexFixture("layout_example.hex");
+  const std::string input =
+      GetParam().compile ? readFixture("layout_example.txt") : readHexFixture("layout_example.hex");
   write("in", input);
 
   ProcessResult result = run(Program::twoWay, GetParam().args);
@@ -199,18 +199,18 @@ TEST_P(ExistingOutput, IsOverwritten) {
 
   ProcessResult result = run(c.program, c.args);
 
-  EXPECT_TRUE(ranAndPrinted(result, opening(c.program) + (c.compile ? compiled(c.input, c.output)
-                                                                    : decompiled(c.input, c.output))));
+  EXPECT_TRUE(ranAndPrinted(
+      result, opening(c.program) +
+                  (c.compile ? compiled(c.input, c.output) : decompiled(c.input, c.output))));
   EXPECT_TRUE(sameBytes(read(c.output), c.compile ? binary : text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrograms, ExistingOutput,
-    ::testing::Values(compileWith(Program::twoWay, "in.txt"),
-                      decompileWith(Program::twoWay, "in.bin"),
-                      compileWith(Program::compileOnly, "in.txt"),
-                      decompileWith(Program::decompileOnly, "in.binb")),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(AllPrograms, ExistingOutput,
+                         ::testing::Values(compileWith(Program::twoWay, "in.txt"),
+                                           decompileWith(Program::twoWay, "in.bin"),
+                                           compileWith(Program::compileOnly, "in.txt"),
+                                           decompileWith(Program::decompileOnly, "in.binb")),
+                         ByName{});
 
 }  // namespace
 }  // namespace vell::e2e

@@ -31,8 +31,9 @@ TEST_P(DerivedName, ReceivesTheConversion) {
 
   ProcessResult result = run(c.program, c.args);
 
-  EXPECT_TRUE(ranAndPrinted(result, opening(c.program) + (compile ? compiled(c.input, c.output)
-                                                                  : decompiled(c.input, c.output))));
+  EXPECT_TRUE(ranAndPrinted(
+      result, opening(c.program) +
+                  (compile ? compiled(c.input, c.output) : decompiled(c.input, c.output))));
   EXPECT_EQ(listing(), (std::set<std::string>{"data", c.input, c.output}));
   if (exists(c.output)) {
     EXPECT_TRUE(sameBytes(read(c.output), compile ? binary : text));
@@ -42,22 +43,40 @@ TEST_P(DerivedName, ReceivesTheConversion) {
 INSTANTIATE_TEST_SUITE_P(
     SingleDirection, DerivedName,
     ::testing::Values(
-        NamingCase{"CompileAppendsB", Program::compileOnly, {"config.txt"}, "config.txt",
-                   "config.txtb"},
-        NamingCase{"CompileInFolder", Program::compileOnly, {"data/config.txt"},
-                   "data/config.txt", "data/config.txtb"},
+        NamingCase{
+            "CompileAppendsB", Program::compileOnly, {"config.txt"}, "config.txt", "config.txtb"},
+        NamingCase{"CompileInFolder",
+                   Program::compileOnly,
+                   {"data/config.txt"},
+                   "data/config.txt",
+                   "data/config.txtb"},
         NamingCase{"CompileDashCIsAName", Program::compileOnly, {"-c"}, "-c", "-cb"},
-        NamingCase{"CompileIgnoresFurtherArguments", Program::compileOnly,
-                   {"config.txt", "other.txt", "-d"}, "config.txt", "config.txtb"},
-        NamingCase{"DecompileDropsB", Program::decompileOnly, {"config.txtb"}, "config.txtb",
+        NamingCase{"CompileIgnoresFurtherArguments",
+                   Program::compileOnly,
+                   {"config.txt", "other.txt", "-d"},
+                   "config.txt",
+                   "config.txtb"},
+        NamingCase{"DecompileDropsB",
+                   Program::decompileOnly,
+                   {"config.txtb"},
+                   "config.txtb",
                    "config.txt"},
-        NamingCase{"DecompileInFolder", Program::decompileOnly, {"data/config.txtb"},
-                   "data/config.txtb", "data/config.txt"},
-        NamingCase{"DecompileDropsAnyLastCharacter", Program::decompileOnly, {"config.bin"},
-                   "config.bin", "config.bi"},
+        NamingCase{"DecompileInFolder",
+                   Program::decompileOnly,
+                   {"data/config.txtb"},
+                   "data/config.txtb",
+                   "data/config.txt"},
+        NamingCase{"DecompileDropsAnyLastCharacter",
+                   Program::decompileOnly,
+                   {"config.bin"},
+                   "config.bin",
+                   "config.bi"},
         NamingCase{"DecompileDashDIsAName", Program::decompileOnly, {"-d"}, "-d", "-"},
-        NamingCase{"DecompileIgnoresFurtherArguments", Program::decompileOnly,
-                   {"config.txtb", "x", "-c"}, "config.txtb", "config.txt"}),
+        NamingCase{"DecompileIgnoresFurtherArguments",
+                   Program::decompileOnly,
+                   {"config.txtb", "x", "-c"},
+                   "config.txtb",
+                   "config.txt"}),
     ByName{});
 
 class DecompileOnlyNames : public Workspace {};

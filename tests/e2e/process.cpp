@@ -74,9 +74,7 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-std::string_view variableName(std::string_view entry) {
-  return entry.substr(0, entry.find('='));
-}
+std::string_view variableName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 // This process's environment with the extra entries put in place of any
 // variable of the same name.

@@ -15,9 +15,12 @@ std::string environmentValue(const char* name) {
 // Build folder of each program in the native build, set by the build system.
 std::filesystem::path defaultDirectory(Program program) {
   switch (program) {
-    case Program::twoWay: return VELL_E2E_TWOWAY_DIR;
-    case Program::compileOnly: return VELL_E2E_COMPILE_ONLY_DIR;
-    case Program::decompileOnly: return VELL_E2E_DECOMPILE_ONLY_DIR;
+    case Program::twoWay:
+      return VELL_E2E_TWOWAY_DIR;
+    case Program::compileOnly:
+      return VELL_E2E_COMPILE_ONLY_DIR;
+    case Program::decompileOnly:
+      return VELL_E2E_DECOMPILE_ONLY_DIR;
   }
   return {};
 }
@@ -45,18 +48,22 @@ std::string nativeLineEnds(const std::string& text) {
 
 std::string programName(Program program) {
   switch (program) {
-    case Program::twoWay: return "Vellcompiler";
-    case Program::compileOnly: return "Vellcompile_SE";
-    case Program::decompileOnly: return "Velldecompile_SE";
+    case Program::twoWay:
+      return "Vellcompiler";
+    case Program::compileOnly:
+      return "Vellcompile_SE";
+    case Program::decompileOnly:
+      return "Velldecompile_SE";
   }
   return {};
 }
 
 std::filesystem::path programPath(Program program) {
   std::string dir = environmentValue("VELL_PROGRAM_DIR");
-  std::filesystem::path directory = dir.empty() ? defaultDirectory(program) : std::filesystem::path(dir);
-  return std::filesystem::absolute(directory / (programName(program) +
-                                                environmentValue("VELL_PROGRAM_SUFFIX")));
+  std::filesystem::path directory =
+      dir.empty() ? defaultDirectory(program) : std::filesystem::path(dir);
+  return std::filesystem::absolute(
+      directory / (programName(program) + environmentValue("VELL_PROGRAM_SUFFIX")));
 }
 
 bool underEmulator() { return !emulatorCommand().empty(); }

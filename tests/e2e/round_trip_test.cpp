@@ -17,12 +17,12 @@ TEST_P(TextRoundTrip, ComesBackUnchanged) {
   write("tree.txt", text);
 
   ProcessResult compile = run(Program::compileOnly, {"tree.txt"});
-  ASSERT_TRUE(ranAndPrinted(compile, opening(Program::compileOnly) +
-                                         compiled("tree.txt", "tree.txtb")));
+  ASSERT_TRUE(
+      ranAndPrinted(compile, opening(Program::compileOnly) + compiled("tree.txt", "tree.txtb")));
   std::filesystem::remove(at("tree.txt"));
   ProcessResult decompile = run(Program::decompileOnly, {"tree.txtb"});
-  ASSERT_TRUE(ranAndPrinted(decompile, opening(Program::decompileOnly) +
-                                           decompiled("tree.txtb", "tree.txt")));
+  ASSERT_TRUE(ranAndPrinted(decompile,
+                            opening(Program::decompileOnly) + decompiled("tree.txtb", "tree.txt")));
 
   EXPECT_TRUE(sameBytes(read("tree.txt"), text));
 }
@@ -45,11 +45,11 @@ TEST_F(BinaryRoundTrip, ComesBackUnchanged) {
                               opening(Program::twoWay) + compiled("first.txt", "first.bin")));
 
     ProcessResult decompile = run(Program::twoWay, {"first.bin", "second.txt"});
-    ASSERT_TRUE(ranAndPrinted(decompile, opening(Program::twoWay) +
-                                             decompiled("first.bin", "second.txt")));
+    ASSERT_TRUE(
+        ranAndPrinted(decompile, opening(Program::twoWay) + decompiled("first.bin", "second.txt")));
     ProcessResult compile = run(Program::twoWay, {"-c", "second.txt", "second.bin"});
-    ASSERT_TRUE(ranAndPrinted(compile, opening(Program::twoWay) +
-                                           compiled("second.txt", "second.bin")));
+    ASSERT_TRUE(
+        ranAndPrinted(compile, opening(Program::twoWay) + compiled("second.txt", "second.bin")));
 
     EXPECT_TRUE(sameBytes(read("second.bin"), read("first.bin")));
   }

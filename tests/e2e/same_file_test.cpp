@@ -26,15 +26,21 @@ TEST_P(SameFile, IsRefusedAndInputKept) {
   if (c.spelling == Spelling::hardLink || c.spelling == Spelling::symbolicLink) {
     VELL_SKIP_UNDER_EMULATOR();
   }
-  const std::string input = c.compile ? readFixture("layout_example.txt")
-                                      : readHexFixture("layout_example.hex");
+  const std::string input =
+      c.compile ? readFixture("layout_example.txt") : readHexFixture("layout_example.hex");
   write("in", input);
   std::filesystem::create_directory(at("sub"));
   std::string output;
   switch (c.spelling) {
-    case Spelling::samePath: output = "in"; break;
-    case Spelling::dotSlash: output = "./in"; break;
-    case Spelling::throughFolder: output = "sub/../in"; break;
+    case Spelling::samePath:
+      output = "in";
+      break;
+    case Spelling::dotSlash:
+      output = "./in";
+      break;
+    case Spelling::throughFolder:
+      output = "sub/../in";
+      break;
     case Spelling::hardLink:
       output = "link";
       std::filesystem::create_hard_link(at("in"), at("link"));

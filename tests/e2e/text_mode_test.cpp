@@ -47,19 +47,21 @@ std::vector<TextModeCase> textModeCases() {
       {"ByteOneAWithinALine", config.substr(0, config.size() - 2) + "}\x1A {\n",
        trees::configBinary()},
       {"CarriageReturnsInsideNames",
-       "XMLB con\rfig {\r\nsi\rze = 1\r0 ;\r\n   it\rem {\r\n   label = two\r words ;\r\n   }\r\n\r\n}\r\n",
+       "XMLB con\rfig {\r\nsi\rze = 1\r0 ;\r\n   it\rem {\r\n   label = two\r words ;\r\n   "
+       "}\r\n\r\n}\r\n",
        trees::configBinary()},
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Compile, TextModeInput, ::testing::ValuesIn(textModeCases()),
-                         ByName{});
+INSTANTIATE_TEST_SUITE_P(Compile, TextModeInput, ::testing::ValuesIn(textModeCases()), ByName{});
 
 class TextModeEnds : public Workspace {};
 
 // Nothing before the 0x1A: the input counts as blank.
 TEST_F(TextModeEnds, LeadingByteOneAIsBlankInput) {
-  write("in.txt", "\x1A" "XMLB r {\n}\n");
+  write("in.txt",
+        "\x1A"
+        "XMLB r {\n}\n");
 
   ProcessResult result = run(Program::compileOnly, {"in.txt"});
 

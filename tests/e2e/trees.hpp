@@ -11,8 +11,8 @@ namespace vell::e2e::trees {
 // Root "config" (size = 10) with one child "item" (label = two words).
 // Records at 8 (root, 24 bytes) and 32 (item, 24 bytes); pool from 56.
 inline std::string configBinary() {
-  return words({0x11B1, 1}) +
-         words({56, kNoLink, 32, 1, 63, 68}) +      // config: first child at 32; size = 10
+  return words({0x11B1, 1}) +                        // header
+         words({56, kNoLink, 32, 1, 63, 68}) +       // config: first child at 32; size = 10
          words({71, kNoLink, kNoLink, 1, 76, 82}) +  // item: label = two words
          zeroEnded("config") +                       // 56
          zeroEnded("size") +                         // 63
@@ -34,7 +34,7 @@ inline const std::string kConfigText =
 // Root "a" with children "b" and "d"; "b" has one child "c"; no attributes.
 // Records at 8, 24, 40 and 56 (16 bytes each); pool from 72.
 inline std::string nestingBinary() {
-  return words({0x11B1, 1}) +
+  return words({0x11B1, 1}) +                // header
          words({72, kNoLink, 24, 0}) +       // a: first child b
          words({74, 56, 40, 0}) +            // b: next sibling d, after c; first child c
          words({76, kNoLink, kNoLink, 0}) +  // c

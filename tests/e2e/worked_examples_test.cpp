@@ -41,8 +41,8 @@ TEST_F(WorkedExample, ConfigTextCompilesToTheBinaryBuiltByHand) {
 
   ProcessResult result = run(Program::compileOnly, {"config.txt"});
 
-  ASSERT_TRUE(ranAndPrinted(result, opening(Program::compileOnly) +
-                                        compiled("config.txt", "config.txtb")));
+  ASSERT_TRUE(
+      ranAndPrinted(result, opening(Program::compileOnly) + compiled("config.txt", "config.txtb")));
   EXPECT_TRUE(sameBytes(read("config.txtb"), binary));
 }
 
@@ -62,18 +62,19 @@ TEST_P(WriterExample, DecompilesToItsText) {
 
   ProcessResult result = run(Program::decompileOnly, {"tree.binb"});
 
-  ASSERT_TRUE(ranAndPrinted(result, opening(Program::decompileOnly) +
-                                        decompiled("tree.binb", "tree.bin")));
+  ASSERT_TRUE(
+      ranAndPrinted(result, opening(Program::decompileOnly) + decompiled("tree.binb", "tree.bin")));
   EXPECT_TRUE(sameBytes(read("tree.bin"), c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HandBuilt, WriterExample,
-    ::testing::Values(
-        WriterCase{"ConfigWithOneChild", trees::configBinary(), trees::kConfigText, 74},
-        WriterCase{"Nesting", trees::nestingBinary(), trees::kNestingText, 67},
-        WriterCase{"SingleGroup", trees::singleGroupBinary(), trees::kSingleGroupText, 13}),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(HandBuilt, WriterExample,
+                         ::testing::Values(WriterCase{"ConfigWithOneChild", trees::configBinary(),
+                                                      trees::kConfigText, 74},
+                                           WriterCase{"Nesting", trees::nestingBinary(),
+                                                      trees::kNestingText, 67},
+                                           WriterCase{"SingleGroup", trees::singleGroupBinary(),
+                                                      trees::kSingleGroupText, 13}),
+                         ByName{});
 
 }  // namespace
 }  // namespace vell::e2e

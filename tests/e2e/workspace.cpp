@@ -121,9 +121,9 @@ std::set<std::string> Workspace::listing() const {
 
 ::testing::AssertionResult ranAndPrinted(const ProcessResult& result, const std::string& console) {
   if (!result.started || result.timedOut || !result.exited || result.exitCode != 0) {
-    return ::testing::AssertionFailure()
-           << "the program " << describeEnd(result) << "; console:\n" << visible(result.out)
-           << "\nstandard error:\n" << visible(result.err);
+    return ::testing::AssertionFailure() << "the program " << describeEnd(result) << "; console:\n"
+                                         << visible(result.out) << "\nstandard error:\n"
+                                         << visible(result.err);
   }
   if (!result.err.empty()) {
     return ::testing::AssertionFailure() << "standard error is not empty:\n" << visible(result.err);
@@ -134,8 +134,9 @@ std::set<std::string> Workspace::listing() const {
       ++same;
     }
     return ::testing::AssertionFailure()
-           << "console differs from byte " << same << "\n--- printed:\n" << visible(result.out)
-           << "\n--- expected:\n" << visible(console);
+           << "console differs from byte " << same << "\n--- printed:\n"
+           << visible(result.out) << "\n--- expected:\n"
+           << visible(console);
   }
   return ::testing::AssertionSuccess();
 }

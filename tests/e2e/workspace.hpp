@@ -68,7 +68,7 @@ struct ByName {
 }  // namespace vell::e2e
 
 // Cases that rely on POSIX file system features (links, devices, modes).
-#define VELL_SKIP_UNDER_EMULATOR()                                                  \
-  do {                                                                              \
+#define VELL_SKIP_UNDER_EMULATOR()                                                 \
+  do {                                                                             \
     if (::vell::e2e::underEmulator()) GTEST_SKIP() << "needs a POSIX file system"; \
   } while (false)

@@ -24,8 +24,8 @@ TEST_P(FullDevice, IsReportedAsNotWritten) {
   VELL_SKIP_UNDER_EMULATOR();
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const WriteFailureCase& c = GetParam();
-  const std::string input = c.compile ? readFixture("layout_example.txt")
-                                      : readHexFixture("layout_example.hex");
+  const std::string input =
+      c.compile ? readFixture("layout_example.txt") : readHexFixture("layout_example.hex");
   write(c.input, input);
   if (!c.linkToDevice.empty()) std::filesystem::create_symlink("/dev/full", at(c.linkToDevice));
 
@@ -38,7 +38,8 @@ TEST_P(FullDevice, IsReportedAsNotWritten) {
 INSTANTIATE_TEST_SUITE_P(
     AllPrograms, FullDevice,
     ::testing::Values(
-        WriteFailureCase{"TwoWayCompile", Program::twoWay, true, "in", "", {"-c", "in", "/dev/full"}},
+        WriteFailureCase{
+            "TwoWayCompile", Program::twoWay, true, "in", "", {"-c", "in", "/dev/full"}},
         WriteFailureCase{"TwoWayDecompile", Program::twoWay, false, "in", "", {"in", "/dev/full"}},
         // The single-direction programs derive their output name; a link
         // leads it to the device.
