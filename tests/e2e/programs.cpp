@@ -32,6 +32,12 @@ std::vector<std::string> emulatorCommand() {
   return command;
 }
 
+std::chrono::milliseconds runTimeLimit() {
+  std::string seconds = environmentValue("VELL_E2E_TIMEOUT_SECONDS");
+  long value = seconds.empty() ? 0 : std::strtol(seconds.c_str(), nullptr, 10);
+  return std::chrono::seconds(value > 0 ? value : 60);
+}
+
 // A Windows console ends its lines with "\r\n"; that is the one difference
 // allowed between the builds.
 std::string nativeLineEnds(const std::string& text) {
@@ -76,6 +82,7 @@ ProcessResult runProgram(Program program, const std::filesystem::path& directory
   request.argv.push_back(programPath(program).string());
   request.argv.insert(request.argv.end(), args.begin(), args.end());
   request.workingDirectory = directory.string();
+  request.timeout = runTimeLimit();
   if (emulated) request.extraEnvironment.push_back("WINEDEBUG=-all");
   ProcessResult result = runProcess(request);
   if (emulated) result.out = nativeLineEnds(result.out);

@@ -10,6 +10,8 @@
 //                        console's "\r\n" line ends are read as "\n", the
 //                        child gets WINEDEBUG=-all, and cases that need POSIX
 //                        file system features are skipped.
+//   VELL_E2E_TIMEOUT_SECONDS  time limit of one run (default 60); a first run
+//                        under an emulator may need longer to set itself up.
 
 #include <filesystem>
 #include <string>

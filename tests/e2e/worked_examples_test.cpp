@@ -67,14 +67,16 @@ TEST_P(WriterExample, DecompilesToItsText) {
   EXPECT_TRUE(sameBytes(read("tree.bin"), c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(HandBuilt, WriterExample,
-                         ::testing::Values(WriterCase{"ConfigWithOneChild", trees::configBinary(),
-                                                      trees::kConfigText, 74},
-                                           WriterCase{"Nesting", trees::nestingBinary(),
-                                                      trees::kNestingText, 67},
-                                           WriterCase{"SingleGroup", trees::singleGroupBinary(),
-                                                      trees::kSingleGroupText, 13}),
-                         ByName{});
+INSTANTIATE_TEST_SUITE_P(
+    HandBuilt, WriterExample,
+    ::testing::Values(
+        WriterCase{"ConfigWithOneChild", trees::configBinary(), trees::kConfigText, 74},
+        WriterCase{"Nesting", trees::nestingBinary(), trees::kNestingText, 67},
+        WriterCase{"SingleGroup", trees::singleGroupBinary(), trees::kSingleGroupText, 13},
+        // The two header words are never read.
+        WriterCase{"ZeroHeader", std::string(8, '\0') + trees::configBinary().substr(8),
+                   trees::kConfigText, 74}),
+    ByName{});
 
 }  // namespace
 }  // namespace vell::e2e
