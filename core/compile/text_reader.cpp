@@ -1,12 +1,16 @@
 #include "text_reader.hpp"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "shared/console.hpp"
 #include "shared/messages.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vell {
 
@@ -33,52 +37,81 @@ struct Classified {
   std::size_t equalsAt;  // first "=" of an attribute line
 };
 
-// The characters that decide a line's kind, found in one pass over the line.
-constexpr unsigned char kOpenMark = 1;
-constexpr unsigned char kCloseMark = 2;
-constexpr unsigned char kEqualsMark = 4;
+// The characters that decide a line's kind.
+constexpr unsigned kOpenMark = 1;
+constexpr unsigned kCloseMark = 2;
+constexpr unsigned kEqualsMark = 4;
 
-struct MarkTable {
-  unsigned char marks[256] = {};
-  constexpr MarkTable() {
-    marks[static_cast<unsigned char>('{')] = kOpenMark;
-    marks[static_cast<unsigned char>('}')] = kCloseMark;
-    marks[static_cast<unsigned char>('=')] = kEqualsMark;
-  }
-};
-constexpr MarkTable kMarks;
-
-Classified classify(std::string_view line) {
-  unsigned seen = 0;
-  std::size_t equalsAt = 0;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const unsigned mark = kMarks.marks[bytes[i]];
-    if (mark == 0) continue;
-    if (mark == kEqualsMark && !(seen & kEqualsMark)) equalsAt = i;
-    seen |= mark;
-  }
+Classified kindOf(unsigned seen, std::size_t equalsAt) {
   if (seen & kOpenMark) return {LineKind::opening, 0};
   if (seen & kCloseMark) return {LineKind::closing, 0};
   if (seen & kEqualsMark) return {LineKind::attribute, equalsAt};
   return {LineKind::other, 0};
 }
 
-// Splits text into lines at line feeds; a final line feed starts no further line.
+// Splits text into lines at line feeds and classifies each line in the same
+// pass over its bytes (16 at a time where the processor allows); a final line
+// feed starts no further line.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : rest_(text) {}
-  bool next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    const void* lf = std::memchr(rest_.data(), '\n', rest_.size());
-    std::size_t length = lf ? std::size_t(static_cast<const char*>(lf) - rest_.data()) : rest_.size();
-    line = rest_.substr(0, length);
-    rest_.remove_prefix(lf ? length + 1 : length);
+  explicit LineCursor(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
+
+  bool next(std::string_view& line, Classified& kind) {
+    if (next_ == end_) return false;
+    const char* begin = next_;
+    unsigned seen = 0;
+    std::size_t equalsAt = 0;
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i equals = _mm_set1_epi8('=');
+    while (end_ - p >= 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+      // Only the bytes before the first line feed belong to this line.
+      const unsigned inLine = feeds != 0 ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, open)) & inLine) seen |= kOpenMark;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, close)) & inLine) seen |= kCloseMark;
+      const unsigned equalsBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, equals))) & inLine;
+      if (equalsBits != 0 && !(seen & kEqualsMark)) {
+        equalsAt = std::size_t(p - begin) + std::size_t(std::countr_zero(equalsBits));
+        seen |= kEqualsMark;
+      }
+      if (feeds != 0) return finish(begin, p + std::countr_zero(feeds), seen, equalsAt, line, kind);
+      p += 16;
+    }
+#endif
+    for (; p != end_; ++p) {
+      switch (*p) {
+        case '\n': return finish(begin, p, seen, equalsAt, line, kind);
+        case '{': seen |= kOpenMark; break;
+        case '}': seen |= kCloseMark; break;
+        case '=':
+          if (!(seen & kEqualsMark)) equalsAt = std::size_t(p - begin);
+          seen |= kEqualsMark;
+          break;
+        default: break;
+      }
+    }
+    next_ = end_;
+    line = std::string_view(begin, std::size_t(end_ - begin));
+    kind = kindOf(seen, equalsAt);
     return true;
   }
 
  private:
-  std::string_view rest_;
+  bool finish(const char* begin, const char* lineFeed, unsigned seen, std::size_t equalsAt,
+              std::string_view& line, Classified& kind) {
+    next_ = lineFeed + 1;
+    line = std::string_view(begin, std::size_t(lineFeed - begin));
+    kind = kindOf(seen, equalsAt);
+    return true;
+  }
+
+  const char* next_;
+  const char* end_;
 };
 
 // How many children and attributes each group will get, in the order the
@@ -94,8 +127,9 @@ std::vector<GroupShape> countShapes(LineCursor lines) {
   std::vector<GroupShape> shapes(1);
   std::vector<std::size_t> open{0};
   std::string_view line;
-  while (lines.next(line)) {
-    switch (classify(line).kind) {
+  Classified kind;
+  while (lines.next(line, kind)) {
+    switch (kind.kind) {
       case LineKind::opening:
         if (open.empty()) return shapes;  // the reading pass stops here
         ++shapes[open.back()].children;
@@ -143,7 +177,8 @@ void readTextSource(std::string_view text, Group& root) {
 
   LineCursor lines(text);
   std::string_view line;
-  lines.next(line);
+  Classified firstKind;
+  lines.next(line, firstKind);
   std::size_t brace = line.find('{');
   if (brace == std::string_view::npos || brace == 0) fatalStop(msg::kFirstLine, Layout::tight);
 
@@ -165,9 +200,9 @@ void readTextSource(std::string_view text, Group& root) {
   std::vector<Group*> open{&root};
   std::uint64_t lineNumber = 1;
 
-  while (lines.next(line)) {
+  Classified kind;
+  while (lines.next(line, kind)) {
     ++lineNumber;
-    Classified kind = classify(line);
     switch (kind.kind) {
       case LineKind::opening: {
         if (open.empty()) fatalStop(msg::kBracketCount, Layout::spaced);
