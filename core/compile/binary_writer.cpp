@@ -16,17 +16,32 @@ struct Frame {
   std::size_t preorderIndex;
 };
 
-// Subtree record sizes, indexed by pre-order position.
-std::vector<std::uint64_t> subtreeRecordBytes(const Group& root) {
-  std::vector<std::uint64_t> sizes;
+std::size_t countGroups(const Group& root) {
+  std::size_t count = 0;
+  std::vector<const Group*> pending{&root};
+  while (!pending.empty()) {
+    const Group* next = pending.back();
+    pending.pop_back();
+    ++count;
+    for (const Group& child : next->children) pending.push_back(&child);
+  }
+  return count;
+}
+
+// Subtree record sizes, indexed by pre-order position. 32 bits each: the
+// caller has made sure that the whole file fits 32-bit offsets. Sized once,
+// as this list is alive while the tree is at its largest.
+std::vector<std::uint32_t> subtreeRecordBytes(const Group& root) {
+  std::vector<std::uint32_t> sizes;
+  sizes.reserve(countGroups(root));
   std::vector<Frame<const Group>> stack{{&root, 0, 0}};
-  sizes.push_back(ownRecordBytes(root));
+  sizes.push_back(std::uint32_t(ownRecordBytes(root)));
   while (!stack.empty()) {
     Frame<const Group>& top = stack.back();
     if (top.nextChild < top.group->children.size()) {
       const Group& child = top.group->children[top.nextChild++];
       stack.push_back({&child, 0, sizes.size()});
-      sizes.push_back(ownRecordBytes(child));
+      sizes.push_back(std::uint32_t(ownRecordBytes(child)));
       continue;
     }
     std::size_t finished = top.preorderIndex;
@@ -59,7 +74,7 @@ std::uint64_t binaryFileSize(std::uint64_t recordAreaSize, std::uint64_t poolSiz
 
 void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSize,
                       std::uint32_t& position) {
-  const std::vector<std::uint64_t> subtreeSizes = subtreeRecordBytes(root);
+  const std::vector<std::uint32_t> subtreeSizes = subtreeRecordBytes(root);
   const std::uint32_t base = recordAreaSize + std::uint32_t(kHeaderSize);
   std::size_t preorderIndex = 0;
 
@@ -70,7 +85,7 @@ void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSi
     out.writeWord(group.nameOffset);
     // A next sibling starts right after this group's whole subtree; a first
     // child right after this group's own record.
-    out.writeWord(isLast ? kNoLink : start + std::uint32_t(subtreeSizes[preorderIndex]));
+    out.writeWord(isLast ? kNoLink : start + subtreeSizes[preorderIndex]);
     out.writeWord(group.children.empty() ? kNoLink : start + ownSize);
     out.writeWord(std::uint32_t(group.keys.size()));
     for (std::size_t i = 0; i < group.keys.size(); ++i) {

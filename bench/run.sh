@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Times the real programs on generated text sources of 20 MB and 200 MB and
+# prints, for each direction: MB/s, the time relative to cat copying the same
+# bytes to a file in the same run, the growth from the small to the large
+# source, and the peak memory (maximum resident set size).
+#
+# usage: bench/run.sh [BUILD_DIR]   (default: build/bench, made by the bench preset)
+# REPEAT=N sets the number of timed runs per measurement (default 5; the
+# fastest counts). KEEP=1 keeps the generated files in build/bench-data.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build/bench}" && pwd)"
+data="$root/build/bench-data"
+repeat="${REPEAT:-5}"
+sizes=(20 200)
+program="$build/twoway/Vellcompiler"
+generate="$build/bench/vell_bench_generate"
+for tool in "$program" "$generate" /usr/bin/time; do
+  [ -x "$tool" ] || { echo "missing $tool (build with: cmake --preset bench && cmake --build build/bench)" >&2; exit 1; }
+done
+mkdir -p "$data"
+
+now() { date +%s%N; }
+
+# Runs "$@" $repeat times; sets best_ns to the fastest wall time and
+# peak_kb to the largest maximum resident set size seen.
+measure() {
+  best_ns=""
+  peak_kb=0
+  local i start end kb
+  for ((i = 0; i < repeat; i++)); do
+    start=$(now)
+    /usr/bin/time -f %M -o "$data/rss" "$@" </dev/null >/dev/null
+    end=$(now)
+    kb=$(tail -n 1 "$data/rss")
+    (( kb > peak_kb )) && peak_kb=$kb
+    if [ -z "$best_ns" ] || (( end - start < best_ns )); then best_ns=$((end - start)); fi
+  done
+}
+
+copy_with_cat=(bash -c 'cat "$0" >"$1"')
+copy_with_dd=(dd bs=4M status=none)
+
+declare -A seconds rss catSeconds ddSeconds bytesIn bytesOut
+for size in "${sizes[@]}"; do
+  source="$data/source$size.txt"
+  binary="$data/source$size.bin"
+  text="$data/back$size.txt"
+  copy="$data/copy$size"
+  [ -s "$source" ] || "$generate" "$size" "$source" >/dev/null
+  # One untimed run of each direction warms the page cache and checks the round trip.
+  "$program" -c "$source" "$binary" </dev/null >/dev/null
+  "$program" "$binary" "$text" </dev/null >/dev/null
+  cmp -s "$source" "$text" || { echo "round trip of $source changed the text" >&2; exit 1; }
+
+  measure "${copy_with_cat[@]}" "$source" "$copy";   catSeconds[compile,$size]=$best_ns
+  measure "${copy_with_dd[@]}" if="$source" of="$copy";    ddSeconds[compile,$size]=$best_ns
+  measure "$program" -c "$source" "$binary"; seconds[compile,$size]=$best_ns; rss[compile,$size]=$peak_kb
+  measure "${copy_with_cat[@]}" "$text" "$copy";     catSeconds[decompile,$size]=$best_ns
+  measure "${copy_with_dd[@]}" if="$text" of="$copy";      ddSeconds[decompile,$size]=$best_ns
+  measure "$program" "$binary" "$text";      seconds[decompile,$size]=$best_ns; rss[decompile,$size]=$peak_kb
+  cmp -s "$source" "$text" || { echo "decompiled text of $source differs" >&2; exit 1; }
+  bytesIn[compile,$size]=$(stat -c %s "$source");  bytesOut[compile,$size]=$(stat -c %s "$binary")
+  bytesIn[decompile,$size]=$(stat -c %s "$binary"); bytesOut[decompile,$size]=$(stat -c %s "$text")
+  rm -f "$copy"
+done
+
+echo "Vellcompiler on generated sources; fastest of $repeat runs; $(nproc) cores"
+printf '%-10s %6s %9s %9s %9s %9s %8s %8s %9s %8s\n' direction size_MB input_MB output_MB seconds MB/s x_cat x_dd peak_MB x_size
+for direction in compile decompile; do
+  for size in "${sizes[@]}"; do
+    key="$direction,$size"
+    inMB=$(awk -v b="${bytesIn[$key]}" 'BEGIN{printf "%.1f", b/1e6}')
+    outMB=$(awk -v b="${bytesOut[$key]}" 'BEGIN{printf "%.1f", b/1e6}')
+    # Throughput counts the text source's bytes in both directions.
+    textBytes=$([ "$direction" = compile ] && echo "${bytesIn[$key]}" || echo "${bytesOut[$key]}")
+    larger=$(( bytesIn[$key] > bytesOut[$key] ? bytesIn[$key] : bytesOut[$key] ))
+    budgetBase=$([ "$direction" = compile ] && echo "${bytesIn[$key]}" || echo "$larger")
+    awk -v d="$direction" -v s="$size" -v i="$inMB" -v o="$outMB" -v ns="${seconds[$key]}" \
+        -v cat="${catSeconds[$key]}" -v dd="${ddSeconds[$key]}" -v tb="$textBytes" \
+        -v kb="${rss[$key]}" -v base="$budgetBase" 'BEGIN{
+      printf "%-10s %6s %9s %9s %9.3f %9.1f %8.2f %8.2f %9.1f %8.2f\n", d, s, i, o, ns/1e9,
+        tb/1e6/(ns/1e9), ns/cat, ns/dd, kb*1024/1e6, kb*1024/base }'
+  done
+  awk -v d="$direction" -v a="${seconds[$direction,${sizes[0]}]}" -v b="${seconds[$direction,${sizes[1]}]}" \
+      'BEGIN{printf "%-10s growth %s MB -> %s MB: %.2fx the time for 10x the data\n", d, "'"${sizes[0]}"'", "'"${sizes[1]}"'", b/a}'
+done
+echo "x_cat / x_dd: time relative to copying the same text with cat / dd bs=4M in this run"
+echo "x_size: peak RSS over the input size (compile) or over the larger of input and output (decompile)"
+echo "MB/s counts the text source's bytes in both directions"
+
+if [ "${KEEP:-0}" != 1 ]; then
+  rm -f "$data"/source200.* "$data"/back200.txt "$data/rss"
+fi
