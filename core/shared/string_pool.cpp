@@ -7,6 +7,12 @@ namespace vell {
 
 namespace {
 
+std::uint32_t load32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 std::uint64_t load64(const char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
@@ -25,8 +31,16 @@ std::uint64_t hashBytes(std::string_view text) {
     p += 8;
     n -= 8;
   }
+  // The last 0 to 7 bytes in at most two (possibly overlapping) loads, so
+  // that every byte still counts; the length is mixed in above.
   std::uint64_t tail = 0;
-  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  if (n >= 4) {
+    tail = std::uint64_t(load32(p)) << 32 | load32(p + n - 4);
+  } else if (n != 0) {
+    tail = std::uint64_t(static_cast<unsigned char>(p[0])) << 16 |
+           std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+           std::uint64_t(static_cast<unsigned char>(p[n - 1]));
+  }
   h = (h ^ tail) * kMul;
   h ^= h >> 32;
   h *= kMul;
