@@ -16,8 +16,12 @@ void OutputBuffer::flush() {
   used_ = 0;
 }
 
+// Once a write has failed nothing more can reach the file, so every later
+// call returns at once: a deep tree's indentation alone can run to terabytes,
+// which must not be produced just to be thrown away.
+
 void OutputBuffer::write(std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (!bytes.empty() && !failed_) {
     if (used_ == kCapacity) flush();
     std::size_t n = std::min(bytes.size(), kCapacity - used_);
     std::memcpy(buffer_.get() + used_, bytes.data(), n);
@@ -27,6 +31,7 @@ void OutputBuffer::write(std::string_view bytes) {
 }
 
 void OutputBuffer::writeWord(std::uint32_t word) {
+  if (failed_) return;
   reserveRoom(4);
   char* out = buffer_.get() + used_;
   out[0] = char(word & 0xFF);
@@ -37,12 +42,13 @@ void OutputBuffer::writeWord(std::uint32_t word) {
 }
 
 void OutputBuffer::writeByte(char byte) {
+  if (failed_) return;
   reserveRoom(1);
   buffer_[used_++] = byte;
 }
 
 void OutputBuffer::writeText(std::string_view text) {
-  while (true) {
+  while (!failed_) {
     const void* found = text.empty() ? nullptr : std::memchr(text.data(), '\n', text.size());
     if (!found) {
       write(text);
@@ -56,7 +62,7 @@ void OutputBuffer::writeText(std::string_view text) {
 }
 
 void OutputBuffer::writeSpaces(std::size_t count) {
-  while (count != 0) {
+  while (count != 0 && !failed_) {
     if (used_ == kCapacity) flush();
     std::size_t n = std::min(count, kCapacity - used_);
     std::memset(buffer_.get() + used_, ' ', n);
