@@ -43,7 +43,10 @@ Group& Group::operator=(const Group& other) {
 
 Group& Group::operator=(Group&& other) noexcept {
   if (this == &other) return *this;
-  releaseChildren();
+  // `other` may lie inside this group's own subtree: take it over first and
+  // free the old subtree only afterwards.
+  Group old;
+  old.children = std::move(children);
   children = std::move(other.children);
   keys = std::move(other.keys);
   values = std::move(other.values);
