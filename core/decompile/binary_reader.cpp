@@ -1,5 +1,6 @@
 #include "binary_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -17,6 +18,7 @@ constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 constexpr std::uint64_t kFirstRecord = 8;
 constexpr std::uint64_t kFixedRecordBytes = 16;
 constexpr std::uint64_t kPairBytes = 8;
+constexpr std::size_t kMaxCounted = 4096;  // longest sibling chain counted ahead
 
 [[noreturn]] void stopDamaged(std::string_view reason) {
   std::string message(msg::kDamagedPrefix);
@@ -78,13 +80,13 @@ class ExpectedPositions {
 // the links alone: the number of children the group whose first child lies
 // at `first` will get in a well-formed file. Used only to size that group's
 // child list once; the walk stops at a link that does not lead forward to a
-// whole record inside the record area, and after kMaxCounted records, so a
-// hostile file costs no more than a bounded look per group.
-std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart) {
-  constexpr std::size_t kMaxCounted = 4096;
+// whole record inside the record area, and after `limit` records (at least
+// 1), so a hostile file costs no more than a bounded look per group.
+std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart,
+                              std::size_t limit) {
   std::size_t count = 1;
   std::uint64_t at = first;
-  while (count < kMaxCounted) {
+  while (count < limit) {
     const std::uint32_t next = wordAt(file, at + 4);
     if (next == kNoLink || next <= at || next + kFixedRecordBytes > poolStart) break;
     at = next;
@@ -126,6 +128,11 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
   // never moves any of them.
   std::vector<Group*> path{&root};
   ExpectedPositions expected;
+  // Child lists sized ahead from sibling chains hold, all together, no more
+  // groups than the record area has records: in a hostile file many groups
+  // can count the same long chain, which must not reserve memory for each.
+  std::uint64_t childSlotsLeft =
+      poolStart > kFirstRecord ? (poolStart - kFirstRecord) / kFixedRecordBytes : 0;
 
   while (position < poolStart) {
     if (position + kFixedRecordBytes > poolStart) stopDamaged(msg::damaged::kRecordOverrun);
@@ -141,7 +148,12 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       path.push_back(&path.back()->addChild());
     } else if (expected.size() > level + 1 && expected.at(level + 1) == here) {
       Group& parent = *path.back();
-      if (parent.children.empty()) parent.children.reserve(countSiblingChain(file, here, poolStart));
+      if (parent.children.empty() && childSlotsLeft != 0) {
+        const std::size_t slots = countSiblingChain(
+            file, here, poolStart, std::size_t(std::min<std::uint64_t>(kMaxCounted, childSlotsLeft)));
+        parent.children.reserve(slots);
+        childSlotsLeft -= slots;
+      }
       path.push_back(&parent.addChild());
     }
     // Otherwise the record is read into the group at the current level.
