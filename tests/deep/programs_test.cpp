@@ -1,0 +1,131 @@
+// The real programs on inputs nested far deeper than a call stack could
+// follow: they finish and report like on any other input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deep_inputs.hpp"
+#include "in_process.hpp"
+#include "run_program.hpp"
+
+namespace vell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runProgram;
+
+// A folder of its own for one test, removed with everything in it.
+class Workspace {
+ public:
+  Workspace() {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("vell-deep-" + std::to_string(random()));
+    fs::create_directories(dir_);
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string tail(const std::string& text) {
+  return text.substr(text.size() > 200 ? text.size() - 200 : 0);
+}
+
+const std::string kWriteFailure =
+    "\nError: Output file could not be written\n\nPress a key to quit";
+
+// Decompiles a binary into `device`, by the two-way program or, through an
+// output name that is a link to the device, by the decompile-only program.
+testing::ProgramRun decompileInto(const Workspace& space, const std::string& binary,
+                                  const std::string& device, bool decompileOnly) {
+  space.write("deep.txtb", binary);
+  if (!decompileOnly) return runProgram(VELL_TWOWAY_PROGRAM, {space.file("deep.txtb"), device});
+  fs::create_symlink(device, space.file("deep.txt"));
+  return runProgram(VELL_DECOMPILE_PROGRAM, {space.file("deep.txtb")});
+}
+
+class DeepDecompile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeepDecompile, MillionLevelsIntoAFullDeviceReportTheWriteFailure) {
+  Workspace space;
+  const testing::ProgramRun run =
+      decompileInto(space, testing::chainBinary(1'000'000), "/dev/full", GetParam());
+  ASSERT_TRUE(run.exited) << "the program did not exit; its output ends: " << tail(run.output);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(endsWith(run.output, kWriteFailure)) << tail(run.output);
+}
+
+TEST_P(DeepDecompile, HundredThousandLevelsIntoTheNullDevice) {
+  Workspace space;
+  const testing::ProgramRun run =
+      decompileInto(space, testing::chainBinary(100'000), "/dev/null", GetParam());
+  ASSERT_TRUE(run.exited) << "the program did not exit; its output ends: " << tail(run.output);
+  EXPECT_EQ(run.status, 0);
+  const std::string output = GetParam() ? space.file("deep.txt") : "/dev/null";
+  EXPECT_TRUE(endsWith(run.output, "\nFile " + space.file("deep.txtb") +
+                                       " successfully decompiled into " + output + "\n"))
+      << tail(run.output);
+}
+
+std::string decompilerName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "DecompileOnly" : "TwoWay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DeepDecompile, ::testing::Bool(), decompilerName);
+
+// Compiles a 5,000-level text and decompiles the result, with the
+// single-direction programs or with the two-way program.
+class DeepText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeepText, FiveThousandLevelsCompileAndDecompileToTheSameBytes) {
+  const bool singleDirection = GetParam();
+  Workspace space;
+  const std::string text = testing::chainText(5000);
+  space.write("deep.txt", text);
+
+  const testing::ProgramRun compiled =
+      singleDirection ? runProgram(VELL_COMPILE_PROGRAM, {space.file("deep.txt")})
+                      : runProgram(VELL_TWOWAY_PROGRAM,
+                                   {"-c", space.file("deep.txt"), space.file("deep.txtb")});
+  ASSERT_TRUE(compiled.exited && compiled.status == 0) << tail(compiled.output);
+  ASSERT_TRUE(endsWith(compiled.output,
+                       " successfully compiled into " + space.file("deep.txtb") + "\n"))
+      << tail(compiled.output);
+  EXPECT_TRUE(testing::readFileBytes(space.file("deep.txtb")) == testing::chainBinary(5000))
+      << "the compiled chain differs from the expected file";
+
+  fs::remove(space.file("deep.txt"));
+  const testing::ProgramRun decompiled =
+      singleDirection
+          ? runProgram(VELL_DECOMPILE_PROGRAM, {space.file("deep.txtb")})
+          : runProgram(VELL_TWOWAY_PROGRAM, {space.file("deep.txtb"), space.file("deep.txt")});
+  ASSERT_TRUE(decompiled.exited && decompiled.status == 0) << tail(decompiled.output);
+  EXPECT_TRUE(testing::readFileBytes(space.file("deep.txt")) == text)
+      << "the decompiled text differs from the original";
+}
+
+std::string programsName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "SingleDirection" : "TwoWay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DeepText, ::testing::Bool(), programsName);
+
+}  // namespace
+}  // namespace vell
