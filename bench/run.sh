@@ -23,26 +23,30 @@ mkdir -p "$data"
 
 now() { date +%s%N; }
 
-# Runs "$@" $repeat times; sets best_ns to the fastest wall time and
-# peak_kb to the largest maximum resident set size seen.
+# Runs "$@" $repeat times; sets best_ns to the fastest wall time, best_cpu_ms
+# to the least processor time (user + system; on a busy machine the steadier
+# figure) and peak_kb to the largest maximum resident set size seen.
 measure() {
   best_ns=""
+  best_cpu_ms=""
   peak_kb=0
-  local i start end kb
+  local i start end kb user sys cpu
   for ((i = 0; i < repeat; i++)); do
     start=$(now)
-    /usr/bin/time -f %M -o "$data/rss" "$@" </dev/null >/dev/null
+    /usr/bin/time -f '%M %U %S' -o "$data/rss" "$@" </dev/null >/dev/null
     end=$(now)
-    kb=$(tail -n 1 "$data/rss")
+    read -r kb user sys < <(tail -n 1 "$data/rss")
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%d", (u + s) * 1000}')
     (( kb > peak_kb )) && peak_kb=$kb
     if [ -z "$best_ns" ] || (( end - start < best_ns )); then best_ns=$((end - start)); fi
+    if [ -z "$best_cpu_ms" ] || (( cpu < best_cpu_ms )); then best_cpu_ms=$cpu; fi
   done
 }
 
 copy_with_cat=(bash -c 'cat "$0" >"$1"')
 copy_with_dd=(dd bs=4M status=none)
 
-declare -A seconds rss catSeconds ddSeconds bytesIn bytesOut
+declare -A seconds cpuMs rss catSeconds ddSeconds bytesIn bytesOut
 for size in "${sizes[@]}"; do
   source="$data/source$size.txt"
   binary="$data/source$size.bin"
@@ -56,10 +60,10 @@ for size in "${sizes[@]}"; do
 
   measure "${copy_with_cat[@]}" "$source" "$copy";   catSeconds[compile,$size]=$best_ns
   measure "${copy_with_dd[@]}" if="$source" of="$copy";    ddSeconds[compile,$size]=$best_ns
-  measure "$program" -c "$source" "$binary"; seconds[compile,$size]=$best_ns; rss[compile,$size]=$peak_kb
+  measure "$program" -c "$source" "$binary"; seconds[compile,$size]=$best_ns; cpuMs[compile,$size]=$best_cpu_ms; rss[compile,$size]=$peak_kb
   measure "${copy_with_cat[@]}" "$text" "$copy";     catSeconds[decompile,$size]=$best_ns
   measure "${copy_with_dd[@]}" if="$text" of="$copy";      ddSeconds[decompile,$size]=$best_ns
-  measure "$program" "$binary" "$text";      seconds[decompile,$size]=$best_ns; rss[decompile,$size]=$peak_kb
+  measure "$program" "$binary" "$text";      seconds[decompile,$size]=$best_ns; cpuMs[decompile,$size]=$best_cpu_ms; rss[decompile,$size]=$peak_kb
   cmp -s "$source" "$text" || { echo "decompiled text of $source differs" >&2; exit 1; }
   bytesIn[compile,$size]=$(stat -c %s "$source");  bytesOut[compile,$size]=$(stat -c %s "$binary")
   bytesIn[decompile,$size]=$(stat -c %s "$binary"); bytesOut[decompile,$size]=$(stat -c %s "$text")
@@ -67,7 +71,7 @@ for size in "${sizes[@]}"; do
 done
 
 echo "Vellcompiler on generated sources; fastest of $repeat runs; $(nproc) cores"
-printf '%-10s %6s %9s %9s %9s %9s %8s %8s %9s %8s\n' direction size_MB input_MB output_MB seconds MB/s x_cat x_dd peak_MB x_size
+printf '%-10s %6s %9s %9s %9s %8s %9s %8s %8s %9s %8s\n' direction size_MB input_MB output_MB seconds cpu_s MB/s x_cat x_dd peak_MB x_size
 for direction in compile decompile; do
   for size in "${sizes[@]}"; do
     key="$direction,$size"
@@ -79,14 +83,16 @@ for direction in compile decompile; do
     budgetBase=$([ "$direction" = compile ] && echo "${bytesIn[$key]}" || echo "$larger")
     awk -v d="$direction" -v s="$size" -v i="$inMB" -v o="$outMB" -v ns="${seconds[$key]}" \
         -v cat="${catSeconds[$key]}" -v dd="${ddSeconds[$key]}" -v tb="$textBytes" \
-        -v kb="${rss[$key]}" -v base="$budgetBase" 'BEGIN{
-      printf "%-10s %6s %9s %9s %9.3f %9.1f %8.2f %8.2f %9.1f %8.2f\n", d, s, i, o, ns/1e9,
+        -v kb="${rss[$key]}" -v base="$budgetBase" -v cpu="${cpuMs[$key]}" 'BEGIN{
+      printf "%-10s %6s %9s %9s %9.3f %8.2f %9.1f %8.2f %8.2f %9.1f %8.2f\n", d, s, i, o, ns/1e9, cpu/1000,
         tb/1e6/(ns/1e9), ns/cat, ns/dd, kb*1024/1e6, kb*1024/base }'
   done
   awk -v d="$direction" -v a="${seconds[$direction,${sizes[0]}]}" -v b="${seconds[$direction,${sizes[1]}]}" \
-      'BEGIN{printf "%-10s growth %s MB -> %s MB: %.2fx the time for 10x the data\n", d, "'"${sizes[0]}"'", "'"${sizes[1]}"'", b/a}'
+      -v c="${cpuMs[$direction,${sizes[0]}]}" -v e="${cpuMs[$direction,${sizes[1]}]}" \
+      'BEGIN{printf "%-10s growth %s MB -> %s MB: %.2fx the time (%.2fx the processor time) for 10x the data\n", d, "'"${sizes[0]}"'", "'"${sizes[1]}"'", b/a, e/c}'
 done
-echo "x_cat / x_dd: time relative to copying the same text with cat / dd bs=4M in this run"
+echo "seconds: fastest wall time; cpu_s: least user + system time"
+echo "x_cat / x_dd: wall time relative to copying the same text with cat / dd bs=4M in this run"
 echo "x_size: peak RSS over the input size (compile) or over the larger of input and output (decompile)"
 echo "MB/s counts the text source's bytes in both directions"
 
