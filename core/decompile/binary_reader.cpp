@@ -1,6 +1,5 @@
 #include "binary_reader.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -18,7 +17,6 @@ constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 constexpr std::uint64_t kFirstRecord = 8;
 constexpr std::uint64_t kFixedRecordBytes = 16;
 constexpr std::uint64_t kPairBytes = 8;
-constexpr std::size_t kMaxCounted = 4096;  // longest sibling chain counted ahead
 
 [[noreturn]] void stopDamaged(std::string_view reason) {
   std::string message(msg::kDamagedPrefix);
@@ -81,7 +79,8 @@ class ExpectedPositions {
 // at `first` will get in a well-formed file. Used only to size that group's
 // child list once; the walk stops at a link that does not lead forward to a
 // whole record inside the record area, and after `limit` records (at least
-// 1), so a hostile file costs no more than a bounded look per group.
+// 1). The caller's limit is what is left of one budget for the whole file,
+// so all walks together cost no more than one look per record.
 std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart,
                               std::size_t limit) {
   std::size_t count = 1;
@@ -131,6 +130,8 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
   // Child lists sized ahead from sibling chains hold, all together, no more
   // groups than the record area has records: in a hostile file many groups
   // can count the same long chain, which must not reserve memory for each.
+  // The same budget bounds the walks, so even a group with a very long list
+  // of children (often the root) gets it at its final size at once.
   std::uint64_t childSlotsLeft =
       poolStart > kFirstRecord ? (poolStart - kFirstRecord) / kFixedRecordBytes : 0;
 
@@ -149,8 +150,8 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
     } else if (expected.size() > level + 1 && expected.at(level + 1) == here) {
       Group& parent = *path.back();
       if (parent.children.empty() && childSlotsLeft != 0) {
-        const std::size_t slots = countSiblingChain(
-            file, here, poolStart, std::size_t(std::min<std::uint64_t>(kMaxCounted, childSlotsLeft)));
+        const std::size_t slots =
+            countSiblingChain(file, here, poolStart, std::size_t(childSlotsLeft));
         parent.children.reserve(slots);
         childSlotsLeft -= slots;
       }
