@@ -123,8 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BinaryReader, ExtraZeroBytesAreEmptyStrings) {
   CaptureStops capture;
   StringPool pool;
-  readStringPool(BinaryBuilder().header().words({24, kNone, kNone, 0}).text("r").raw(std::string(2, '\0')).bytes(),
-                 pool);
+  // The pool's strings are views into the file, which must outlive them.
+  const std::string binary =
+      BinaryBuilder().header().words({24, kNone, kNone, 0}).text("r").raw(std::string(2, '\0')).bytes();
+  readStringPool(binary, pool);
   EXPECT_EQ(pool.strings, (std::vector<std::string_view>{"r", "", ""}));
   EXPECT_EQ(pool.offsets, (std::vector<std::uint32_t>{24, 26, 27}));
 }
