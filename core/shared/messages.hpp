@@ -21,7 +21,7 @@ inline constexpr std::string_view kBracketCount =
 inline constexpr std::string_view kBinaryBlank = "Error: Input file blank";
 inline constexpr std::string_view kTooLarge = "Error: Output file would exceed 4 GiB";
 
-// "Error: Input file is damaged (REASON)" — the reasons a binary file is refused.
+// "Error: Input file is damaged (REASON)": the reasons a binary file is refused.
 inline constexpr std::string_view kDamagedPrefix = "Error: Input file is damaged (";
 namespace damaged {
 inline constexpr std::string_view kTooShort = "shorter than 12 bytes";
