@@ -16,7 +16,9 @@ for target in text_to_binary binary_to_text round_trip; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/findings"
   if [ "$target" = round_trip ]; then
-    cp "$here"/corpus/*/* "$dir/corpus/"
+    for seed in "$here"/corpus/*/*; do
+      cp "$seed" "$dir/corpus/$(basename "$(dirname "$seed")")-$(basename "$seed")"
+    done
   else
     cp "$here/corpus/$target/"* "$dir/corpus/"
   fi
@@ -27,5 +29,5 @@ for target in text_to_binary binary_to_text round_trip; do
     echo "fuzz_$target found a fault; the input is in $dir/findings/"
     exit 1
   fi
-  grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs)' "$dir/log" || true
+  grep -E 'DONE|^Done [0-9]+ runs' "$dir/log" || true
 done
