@@ -177,8 +177,14 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
     if (attributeCount > 0) {
       const std::uint64_t pairBytes = kPairBytes * std::uint64_t(attributeCount);
       if (position + pairBytes > poolStart) stopDamaged(msg::damaged::kRecordOverrun);
-      group.keyOffsets.reserve(group.keyOffsets.size() + std::size_t(attributeCount));
-      group.valueOffsets.reserve(group.valueOffsets.size() + std::size_t(attributeCount));
+      // Sized once, for the group's first record with pairs. A group that
+      // takes in further records grows its lists the usual way: reserving
+      // the exact new size each time would copy them whole for every record,
+      // quadratic in a file of many records read into one group.
+      if (group.keyOffsets.empty()) {
+        group.keyOffsets.reserve(std::size_t(attributeCount));
+        group.valueOffsets.reserve(std::size_t(attributeCount));
+      }
       for (std::int32_t i = 0; i < attributeCount; ++i) {
         group.keyOffsets.push_back(wordAt(file, position));
         group.valueOffsets.push_back(wordAt(file, position + 4));

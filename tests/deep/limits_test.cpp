@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "compile/binary_writer.hpp"
 #include "compile/pool_builder.hpp"
 #include "decompile/binary_reader.hpp"
@@ -132,6 +133,37 @@ TEST(Limits, ChildListsNeverReserveMoreGroupsThanTheFileHasRecords) {
   // Growth may double a list and slots counted ahead add at most one per
   // record; reserving per group would come to millions here.
   EXPECT_LE(reserved, 3 * std::uint64_t(records));
+}
+
+TEST(Limits, RecordsReadIntoOneGroupGrowItsListsStepByStep) {
+  // A root without links followed by many records, each with one pair: all
+  // are read into the root. Reserving the exact new size for every record
+  // would copy the root's lists whole each time, quadratic in the records.
+  constexpr std::uint32_t kRecords = 20'000;
+  const std::uint32_t poolStart = 8 + 24 * kRecords;
+  std::string binary;
+  testing::appendWord(binary, 0x11B1);
+  testing::appendWord(binary, 1);
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    for (std::uint32_t word : {poolStart, testing::kNoLinkWord, testing::kNoLinkWord, 1u, i, i}) {
+      testing::appendWord(binary, word);
+    }
+  }
+  binary += "r";
+  binary += '\0';
+
+  CaptureStops capture;
+  StringPool pool;
+  readStringPool(binary, pool);
+  Group root;
+  const std::uint64_t before = testing::allocationsSoFar();
+  readGroupRecords(binary, root, poolStart);
+  const std::uint64_t allocations = testing::allocationsSoFar() - before;
+
+  ASSERT_EQ(root.keyOffsets.size(), kRecords);
+  EXPECT_EQ(root.keyOffsets.back(), kRecords - 1);
+  EXPECT_TRUE(root.children.empty());
+  EXPECT_LT(allocations, 200u) << "the root's lists were reallocated for every record";
 }
 
 #ifndef _WIN32
