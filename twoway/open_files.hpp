@@ -1,8 +1,9 @@
 #pragma once
-// The opening steps both sequences share: the input is opened and read whole,
+// The steps both sequences share. Opening: the input is opened and read whole,
 // refused when it is the output file itself, and only then is the output
 // created or emptied.
 
+#include <cstdlib>
 #include <string>
 
 #include "shared/byte_buffer.hpp"
@@ -23,5 +24,10 @@ inline void openInputAndOutput(const std::string& inputName, const std::string& 
   input.close();
   if (!output.open(outputName)) fatalStop(msg::kOutputNotOpened, Layout::spaced);
 }
+
+// A successful run ends right after its success line. The tree, the pool and
+// the buffers are left to the system instead of being freed piece by piece,
+// which on a large file would be a good part of the whole run's time.
+[[noreturn]] inline void endAfterSuccess() { std::exit(0); }
 
 }  // namespace vell

@@ -34,6 +34,7 @@ void runCompile(const std::string& inputName, const std::string& outputName) {
   finishOrStop(out, output);
 
   printSuccess(inputName, outputName, Direction::compile);
+  endAfterSuccess();
 }
 
 }  // namespace vell

@@ -7,6 +7,6 @@ namespace vell {
 // reports success; every failure ends in a fatal stop. The output is written
 // only once the whole conversion has succeeded, so after a failure an opened
 // output file is empty.
-void runCompile(const std::string& inputName, const std::string& outputName);
+[[noreturn]] void runCompile(const std::string& inputName, const std::string& outputName);
 
 }  // namespace vell

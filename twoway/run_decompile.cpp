@@ -25,6 +25,7 @@ void runDecompile(const std::string& inputName, const std::string& outputName) {
   finishOrStop(out, output);
 
   printSuccess(inputName, outputName, Direction::decompile);
+  endAfterSuccess();
 }
 
 }  // namespace vell

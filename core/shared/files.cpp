@@ -1,33 +1,14 @@
 #include "files.hpp"
 
 #include <algorithm>
-#include <cstdint>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace vell {
 
 namespace {
 constexpr std::size_t kReadBlock = std::size_t{4} << 20;
 
-// Asks for large pages behind a big input buffer: every small page the read
-// touches first costs a fault, which on large inputs is a good part of the
-// whole conversion's time. Only a hint; nothing depends on it.
 void preferLargePages(ByteBuffer& buffer) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = 4096;
-  if (buffer.capacity() < kReadBlock) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t alignedBegin = (begin + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t alignedEnd = (begin + buffer.capacity()) & ~(kPage - 1);
-  if (alignedEnd > alignedBegin) {
-    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-  }
-#else
-  (void)buffer;
-#endif
+  if (buffer.capacity() >= kReadBlock) platform::preferLargePages(buffer.data(), buffer.capacity());
 }
 }  // namespace
 

@@ -55,6 +55,9 @@ namespace platform {
 std::size_t fileSizeHint(std::FILE* file);
 bool isSameFile(std::FILE* file, const std::string& otherName);
 void truncateToEmpty(std::FILE* file);
+// Asks for large pages behind a big buffer: every small page a read touches
+// first costs a fault, a good part of a large conversion's time. Only a hint.
+void preferLargePages(void* bytes, std::size_t size);
 }  // namespace platform
 
 }  // namespace vell

@@ -1,6 +1,9 @@
 // POSIX side of the file layer.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "files.hpp"
 
@@ -21,6 +24,21 @@ bool isSameFile(std::FILE* file, const std::string& otherName) {
 void truncateToEmpty(std::FILE* file) {
   // A device such as /dev/full cannot be truncated; there is nothing to undo then.
   if (ftruncate(fileno(file), 0) != 0) return;
+}
+
+void preferLargePages(void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t alignedBegin = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t alignedEnd = (begin + size) & ~(kPage - 1);
+  if (alignedEnd > alignedBegin) {
+    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+  }
+#else
+  (void)bytes;
+  (void)size;
+#endif
 }
 
 }  // namespace vell::platform

@@ -37,4 +37,8 @@ void truncateToEmpty(std::FILE* file) {
   _chsize_s(_fileno(file), 0);
 }
 
+void preferLargePages(void*, std::size_t) {
+  // Large pages need a privilege ordinary users lack; the buffer stays as it is.
+}
+
 }  // namespace vell::platform
