@@ -112,6 +112,26 @@ def chain_binary(levels):
     return HEADER + records + pool(b"g")
 
 
+def records_into_root(count):
+    """A root without links followed by records that are all read into it."""
+    start = 8 + 24 * count
+    return HEADER + b"".join(words(start, NONE, NONE, 1, start, start) for _ in range(count)) + pool(b"r")
+
+
+def shared_sibling_chain(groups, chain):
+    """Groups one below the other whose first children all name the same
+    sibling chain at the end of the record area as their next sibling."""
+    records = 1 + groups + chain
+    start = 8 + 16 * records
+    far = 8 + 16 * (1 + groups)
+    out = HEADER + words(start, NONE, 24, 0)
+    for i in range(groups):
+        out += words(start, far, 24 + 16 * (i + 1) if i + 1 < groups else NONE, 0)
+    for i in range(chain):
+        out += words(start, far + 16 * (i + 1) if i + 1 < chain else NONE, NONE, 0)
+    return out + pool(b"g")
+
+
 def root_only(name=b"r"):
     return HEADER + words(24, NONE, NONE, 0) + pool(name)
 
@@ -151,6 +171,8 @@ BINARIES = {
     + words(72, NONE, NONE, 0)
     + pool(b"t"),
     "extra-zero-bytes.bin": root_only() + b"\0\0\0",
+    "many-records-into-root.bin": records_into_root(100),
+    "shared-sibling-chain.bin": shared_sibling_chain(60, 60),
     "zero-in-names.bin": HEADER + words(24, NONE, NONE, 0) + b"a\0b\0",
     "text-hostile-names.bin": HEADER
     + words(48, NONE, 32, 1, 52, 55)
