@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -77,6 +78,10 @@ struct KeyCase {
   std::string_view leftOver = {};  // typed ahead after the key; stays for the shell
 };
 
+void PrintTo(const KeyCase& key, std::ostream* out) {
+  *out << visible(key.keys) << " then " << visible(key.leftOver);
+}
+
 class KeyPress : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyPress, EndsTheWaitWithoutEchoAndTakesExactlyOneKey) {
@@ -119,6 +124,8 @@ struct ProgramCase {
   const std::string* path;
   const char* argument;
 };
+
+void PrintTo(const ProgramCase& run, std::ostream* out) { *out << *run.path << ' ' << run.argument; }
 
 class EveryProgram : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -188,6 +195,10 @@ TEST(NoWait, ASuccessfulRunEndsWithoutPromptOrWait) {
   char pattern[] = "/tmp/vell-terminal-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path folder = pattern;
+  struct RemoveAtEnd {
+    std::filesystem::path path;
+    ~RemoveAtEnd() { std::filesystem::remove_all(path); }
+  } removeAtEnd{folder};
   std::ofstream(folder / "tiny.txt") << "XMLB root {\n   name = value ;\n}\n";
 
   Launch launch;
@@ -200,7 +211,6 @@ TEST(NoWait, ASuccessfulRunEndsWithoutPromptOrWait) {
   EXPECT_NE(output.find("successfully compiled into tiny.bin"), std::string::npos) << visible(output);
   EXPECT_EQ(output.find(kKeyPrompt), std::string::npos) << visible(output);
   EXPECT_TRUE(sameMode(program.currentMode(), program.modeBefore()));
-  std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------------------

@@ -107,14 +107,19 @@ PtyProgram::PtyProgram(const Launch& launch) {
 }
 
 PtyProgram::~PtyProgram() {
-  if (pid_ > 0 && !status_) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  endIfRunning();
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
+}
+
+void PtyProgram::endIfRunning() {
+  if (pid_ <= 0 || status_) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  pid_t reaped;
+  while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (reaped == pid_) status_ = status;
 }
 
 void PtyProgram::pump(Timeout timeout) {
@@ -202,8 +207,13 @@ termios PtyProgram::currentMode() const {
 
 std::string PtyProgram::wholeOutput() {
   // The terminal passes output on in order, so once the marker written now
-  // has come back, everything written before it has come back too.
+  // has come back, everything written before it has come back too. The
+  // write must not block where a stop key has halted the terminal's output.
+  endIfRunning();
+  int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   ssize_t written = write(slave_, kOutputMarker.data(), kOutputMarker.size());
+  fcntl(slave_, F_SETFL, flags);
   if (written != static_cast<ssize_t>(kOutputMarker.size())) return output_;
   const Clock::time_point deadline = Clock::now() + kPatience;
   std::size_t at;
@@ -215,6 +225,7 @@ std::string PtyProgram::wholeOutput() {
 }
 
 std::string PtyProgram::takeUnreadInput() {
+  endIfRunning();  // a program still reading would hold the terminal's input
   termios kept = currentMode();
   termios nonBlocking = kept;
   nonBlocking.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);

@@ -62,14 +62,17 @@ class PtyProgram {
   const termios& modeBefore() const { return modeBefore_; }
   termios currentMode() const;
 
-  // Everything the program wrote, complete up to now: a marker written to the
-  // terminal after the program ended must come back after all of its output.
+  // Both of these first end the program if it still runs (a test that calls
+  // them expects it to have ended).
+  // Everything the program wrote: a marker written to the terminal after the
+  // program ended comes back after all of its output.
   std::string wholeOutput();
   // Takes the bytes that wait unread in the terminal's input, as the next
   // program reading the terminal would get them.
   std::string takeUnreadInput();
 
  private:
+  void endIfRunning();
   void pump(Timeout timeout);
 
   int master_ = -1;
