@@ -8,7 +8,7 @@
 #include "shared/console.hpp"
 #include "shared/messages.hpp"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -62,7 +62,7 @@ class LineCursor {
     unsigned seen = 0;
     std::size_t equalsAt = 0;
     const char* p = begin;
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
