@@ -58,15 +58,10 @@ int compile(const std::string& source) {
   report("readTextSource", base);
   buildStringPool(root, pool);
   report("buildStringPool", base);
-  std::uint64_t recordAreaSize = 0;
-  countRecordBytes(root, recordAreaSize);
   OutputFile file;
   if (!file.open(source + ".memory.bin")) return 1;
   OutputBuffer out(file);
-  writeHeader(out);
-  std::uint32_t position = std::uint32_t(kHeaderSize);
-  writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-  writeStringPool(out, pool);
+  writeBinaryFile(out, root, pool, recordAreaSizeOrStop(root, pool));
   if (!out.finish()) return 1;
   report("records and pool written", base);
   std::remove((source + ".memory.bin").c_str());

@@ -53,15 +53,10 @@ void compileTo(const std::string& text, const std::string& path) {
   StringPool pool;
   readTextSource(text, root);
   buildStringPool(root, pool);
-  std::uint64_t recordAreaSize = 0;
-  countRecordBytes(root, recordAreaSize);
   OutputFile file;
   file.open(path);
   OutputBuffer out(file);
-  writeHeader(out);
-  std::uint32_t position = std::uint32_t(kHeaderSize);
-  writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-  writeStringPool(out, pool);
+  writeBinaryFile(out, root, pool, recordAreaSizeOrStop(root, pool));
   out.finish();
 }
 
@@ -119,15 +114,10 @@ void BM_writeBinary(benchmark::State& state) {
     readTextSource(in.text, root);
     buildStringPool(root, pool);
     state.ResumeTiming();
-    std::uint64_t recordAreaSize = 0;
-    countRecordBytes(root, recordAreaSize);
     OutputFile file;
     file.open(scratchPath());
     OutputBuffer out(file);
-    writeHeader(out);
-    std::uint32_t position = std::uint32_t(kHeaderSize);
-    writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-    writeStringPool(out, pool);
+    writeBinaryFile(out, root, pool, recordAreaSizeOrStop(root, pool));
     out.finish();
     state.PauseTiming();
     root = Group();

@@ -104,15 +104,9 @@ inline bool compileText(std::string_view stored, Compiled& result) {
     result.source.resize(applyTextModeOnRead(result.source.data(), result.source.size()));
     readTextSource(result.source, result.root);
     buildStringPool(result.root, result.pool);
-    countRecordBytes(result.root, result.recordAreaSize);
-    if (binaryFileSize(result.recordAreaSize, result.pool.nextOffset) > kMaxBinaryFileSize) {
-      fatalStop(msg::kTooLarge, Layout::spaced);
-    }
+    result.recordAreaSize = recordAreaSizeOrStop(result.root, result.pool);
     result.binary = writeAndReadBack([&](OutputBuffer& out) {
-      writeHeader(out);
-      std::uint32_t position = std::uint32_t(kHeaderSize);
-      writeGroupRecord(out, result.root, std::uint32_t(result.recordAreaSize), position);
-      writeStringPool(out, result.pool);
+      writeBinaryFile(out, result.root, result.pool, std::uint32_t(result.recordAreaSize));
     });
     return true;
   } catch (const testing::StopSignal& stop) {
@@ -134,9 +128,7 @@ inline bool decompileBinary(std::string_view stored, Decompiled& result) {
   testing::CaptureStops capture;
   try {
     result.binary.assign(stored);
-    readStringPool(result.binary, result.pool);
-    if (result.pool.offsets.empty()) fatalStop(msg::kNoEntries, Layout::spaced);
-    readGroupRecords(result.binary, result.root, result.pool.offsets.front());
+    readBinaryFile(result.binary, result.pool, result.root);
     reassembleTree(result.root, result.pool);
     result.text = writeAndReadBack([&](OutputBuffer& out) { writeTextSource(out, result.root); });
     return true;

@@ -4,6 +4,7 @@
 // created or emptied.
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "shared/byte_buffer.hpp"
@@ -29,5 +30,19 @@ inline void openInputAndOutput(const std::string& inputName, const std::string& 
 // the buffers are left to the system instead of being freed piece by piece,
 // which on a large file would be a good part of the whole run's time.
 [[noreturn]] inline void endAfterSuccess() { std::exit(0); }
+
+// Runs a whole conversion, which ends the run itself. Running out of memory,
+// which a large or hostile file can cause, ends like every other failure: its
+// message, the output cut back to empty, status 0.
+template <typename Conversion>
+[[noreturn]] void convertOrStop(OutputFile& output, Conversion conversion) {
+  try {
+    conversion();
+  } catch (const std::bad_alloc&) {
+    output.discardContents();
+    fatalStop(msg::kOutOfMemory, Layout::spaced);
+  }
+  endAfterSuccess();
+}
 
 }  // namespace vell

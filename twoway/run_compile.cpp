@@ -9,9 +9,10 @@
 
 namespace vell {
 
-void runCompile(const std::string& inputName, const std::string& outputName) {
+namespace {
+
+void compileFiles(const std::string& inputName, const std::string& outputName, OutputFile& output) {
   ByteBuffer source;
-  OutputFile output;
   openInputAndOutput(inputName, outputName, source, output);
   source.resize(applyTextModeOnRead(source.data(), source.size()));
 
@@ -19,22 +20,22 @@ void runCompile(const std::string& inputName, const std::string& outputName) {
   StringPool pool;
   readTextSource(source.view(), root);
   buildStringPool(root, pool);
-  std::uint64_t recordAreaSize = 0;
-  countRecordBytes(root, recordAreaSize);
-  if (binaryFileSize(recordAreaSize, pool.nextOffset) > kMaxBinaryFileSize) {
-    fatalStop(msg::kTooLarge, Layout::spaced);
-  }
+  const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
 
   // Everything is checked: only now does anything reach the file.
   OutputBuffer out(output);
-  writeHeader(out);
-  std::uint32_t position = std::uint32_t(kHeaderSize);
-  writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-  writeStringPool(out, pool);
+  writeBinaryFile(out, root, pool, recordAreaSize);
   finishOrStop(out, output);
 
   printSuccess(inputName, outputName, Direction::compile);
   endAfterSuccess();
+}
+
+}  // namespace
+
+void runCompile(const std::string& inputName, const std::string& outputName) {
+  OutputFile output;
+  convertOrStop(output, [&] { compileFiles(inputName, outputName, output); });
 }
 
 }  // namespace vell

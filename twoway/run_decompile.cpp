@@ -8,16 +8,16 @@
 
 namespace vell {
 
-void runDecompile(const std::string& inputName, const std::string& outputName) {
+namespace {
+
+void decompileFiles(const std::string& inputName, const std::string& outputName,
+                    OutputFile& output) {
   ByteBuffer binary;
-  OutputFile output;
   openInputAndOutput(inputName, outputName, binary, output);
 
   StringPool pool;
-  readStringPool(binary.view(), pool);
-  if (pool.offsets.empty()) fatalStop(msg::kNoEntries, Layout::spaced);
   Group root;
-  readGroupRecords(binary.view(), root, pool.offsets.front());
+  readBinaryFile(binary.view(), pool, root);
   reassembleTree(root, pool);
 
   OutputBuffer out(output);
@@ -26,6 +26,13 @@ void runDecompile(const std::string& inputName, const std::string& outputName) {
 
   printSuccess(inputName, outputName, Direction::decompile);
   endAfterSuccess();
+}
+
+}  // namespace
+
+void runDecompile(const std::string& inputName, const std::string& outputName) {
+  OutputFile output;
+  convertOrStop(output, [&] { decompileFiles(inputName, outputName, output); });
 }
 
 }  // namespace vell

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "shared/console.hpp"
+#include "shared/messages.hpp"
+
 namespace vell {
 
 namespace {
@@ -118,6 +121,23 @@ void writeStringPool(OutputBuffer& out, const StringPool& pool) {
     out.write(text);
     out.writeByte('\0');
   }
+}
+
+std::uint32_t recordAreaSizeOrStop(const Group& root, const StringPool& pool) {
+  std::uint64_t recordAreaSize = 0;
+  countRecordBytes(root, recordAreaSize);
+  if (binaryFileSize(recordAreaSize, pool.nextOffset) > kMaxBinaryFileSize) {
+    fatalStop(msg::kTooLarge, Layout::spaced);
+  }
+  return std::uint32_t(recordAreaSize);
+}
+
+void writeBinaryFile(OutputBuffer& out, Group& root, const StringPool& pool,
+                     std::uint32_t recordAreaSize) {
+  writeHeader(out);
+  std::uint32_t position = std::uint32_t(kHeaderSize);
+  writeGroupRecord(out, root, recordAreaSize, position);
+  writeStringPool(out, pool);
 }
 
 }  // namespace vell

@@ -35,4 +35,13 @@ void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSi
 
 void writeStringPool(OutputBuffer& out, const StringPool& pool);
 
+// The record area's size for a tree whose pool is built; stops with "Error:
+// Output file would exceed 4 GiB" when the whole file would not fit 32-bit offsets.
+std::uint32_t recordAreaSizeOrStop(const Group& root, const StringPool& pool);
+
+// The whole file: header, records (offsets in the tree become file offsets)
+// and pool.
+void writeBinaryFile(OutputBuffer& out, Group& root, const StringPool& pool,
+                     std::uint32_t recordAreaSize);
+
 }  // namespace vell

@@ -194,4 +194,10 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
   }
 }
 
+void readBinaryFile(std::string_view file, StringPool& pool, Group& root) {
+  readStringPool(file, pool);
+  if (pool.offsets.empty()) fatalStop(msg::kNoEntries, Layout::spaced);
+  readGroupRecords(file, root, pool.offsets.front());
+}
+
 }  // namespace vell

@@ -26,4 +26,8 @@ void readStringPool(std::string_view file, StringPool& pool);
 // claims a sibling.
 void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStart);
 
+// Both of the above in order, stopping with "Error: No entries in output
+// file" when the pool holds no string.
+void readBinaryFile(std::string_view file, StringPool& pool, Group& root);
+
 }  // namespace vell

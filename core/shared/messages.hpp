@@ -20,6 +20,7 @@ inline constexpr std::string_view kBracketCount =
     "Error: Number of opening barckets does not match number of closing brackets";
 inline constexpr std::string_view kBinaryBlank = "Error: Input file blank";
 inline constexpr std::string_view kTooLarge = "Error: Output file would exceed 4 GiB";
+inline constexpr std::string_view kOutOfMemory = "Error: Not enough memory to convert the input file";
 
 // "Error: Input file is damaged (REASON)": the reasons a binary file is refused.
 inline constexpr std::string_view kDamagedPrefix = "Error: Input file is damaged (";

@@ -129,3 +129,42 @@ INSTANTIATE_TEST_SUITE_P(Programs, DeepText, ::testing::Bool(), programsName);
 
 }  // namespace
 }  // namespace vell
+
+// The address checker reserves far more address space than a limited child gets.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELL_UNDER_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELL_UNDER_ADDRESS_CHECKS 1
+#endif
+#endif
+
+namespace vell {
+namespace {
+
+// A pool of 48 MB of zero bytes is 48 million empty strings: far more memory
+// than the 256 MiB the child is allowed. The run must end with its message,
+// status 0 and an empty output, not with an abort.
+TEST(OutOfMemory, EndsWithAMessageAndAnEmptyOutput) {
+#if defined(VELL_UNDER_ADDRESS_CHECKS)
+  GTEST_SKIP() << "the address checker needs more address space than the limit allows";
+#else
+  Workspace space;
+  std::string binary = testing::chainBinary(1);
+  binary.append(std::size_t(48) << 20, '\0');
+  space.write("zeros.bin", binary);
+  space.write("out.txt", "old contents");
+  const testing::ProgramRun run = runProgram(
+      "/bin/sh", {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VELL_TWOWAY_PROGRAM,
+                  space.file("zeros.bin"), space.file("out.txt")});
+  ASSERT_TRUE(run.exited) << tail(run.output);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(endsWith(run.output,
+                       "\nError: Not enough memory to convert the input file\n\nPress a key to quit"))
+      << tail(run.output);
+  EXPECT_EQ(fs::file_size(space.file("out.txt")), 0u);
+#endif
+}
+
+}  // namespace
+}  // namespace vell

@@ -96,10 +96,7 @@ TEST(DeepTree, CompileStagesWriteAMillionLevels) {
   EXPECT_EQ(recordAreaSize, 16 * kMillion);
 
   const std::string written = testing::captureOutput([&](OutputBuffer& out) {
-    writeHeader(out);
-    std::uint32_t position = 8;
-    writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-    writeStringPool(out, pool);
+    writeBinaryFile(out, root, pool, std::uint32_t(recordAreaSize));
   });
   EXPECT_TRUE(written == testing::chainBinary(kMillion)) << "the million-level file differs";
 }

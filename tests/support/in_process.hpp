@@ -66,24 +66,17 @@ inline std::string compileBytes(std::string text) {
   StringPool pool;
   readTextSource(text, root);
   buildStringPool(root, pool);
-  std::uint64_t recordAreaSize = 0;
-  countRecordBytes(root, recordAreaSize);
-  return captureOutput([&](OutputBuffer& out) {
-    writeHeader(out);
-    std::uint32_t position = 8;
-    writeGroupRecord(out, root, std::uint32_t(recordAreaSize), position);
-    writeStringPool(out, pool);
-  });
+  const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
+  return captureOutput(
+      [&](OutputBuffer& out) { writeBinaryFile(out, root, pool, recordAreaSize); });
 }
 
 // Binary file bytes to text source bytes. Stops surface as StopSignal.
 inline std::string decompileBytes(const std::string& binary) {
   CaptureStops capture;
   StringPool pool;
-  readStringPool(binary, pool);
-  if (pool.offsets.empty()) fatalStop("Error: No entries in output file", Layout::spaced);
   Group root;
-  readGroupRecords(binary, root, pool.offsets.front());
+  readBinaryFile(binary, pool, root);
   reassembleTree(root, pool);
   return captureOutput([&](OutputBuffer& out) { writeTextSource(out, root); });
 }
