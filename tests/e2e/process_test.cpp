@@ -1,7 +1,7 @@
 // The runner itself: what the child sees of its surroundings, and that a
 // child that does not end is stopped.
 
-#include "process.hpp"
+#include "programs.hpp"
 
 #include <gtest/gtest.h>
 

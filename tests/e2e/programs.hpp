@@ -21,6 +21,11 @@
 
 namespace vell::e2e {
 
+using testing::describeEnd;
+using testing::ProcessRequest;
+using testing::ProcessResult;
+using testing::runProcess;
+
 enum class Program { twoWay, compileOnly, decompileOnly };
 
 std::string programName(Program program);

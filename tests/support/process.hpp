@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vell::e2e {
+namespace vell::testing {
 
 struct ProcessRequest {
   // argv[0] is the file to run; a name without "/" is looked up in PATH.
@@ -36,4 +36,4 @@ ProcessResult runProcess(const ProcessRequest& request);
 // One line for a failure message: how the child ended.
 std::string describeEnd(const ProcessResult& result);
 
-}  // namespace vell::e2e
+}  // namespace vell::testing

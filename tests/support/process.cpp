@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace vell::e2e {
+namespace vell::testing {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::string describeEnd(const ProcessResult& result) {
   return "ended by signal " + std::to_string(result.signal);
 }
 
-}  // namespace vell::e2e
+}  // namespace vell::testing
