@@ -1,0 +1,74 @@
+// Memory for the programs: one run converts one file and then ends, so small
+// allocations are carved from large blocks and never handed back one by one.
+// That removes the allocator's bookkeeping from the millions of small lists a
+// large tree holds, and lets each block ask for large pages, so that filling
+// fresh memory costs a fraction of the page faults. Large allocations (the
+// file buffers) still go to the system allocator and are freed as usual.
+//
+// Linked into the three programs only; tests and fuzz targets keep the
+// standard allocator, and so do sanitizer builds, which watch it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "shared/files.hpp"
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{32} << 20;
+constexpr std::size_t kLargeBytes = std::size_t{1} << 20;  // served by malloc
+constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+struct Block {
+  char* begin;
+  char* end;
+};
+
+// The blocks handed out so far; a run needs a few dozen at most.
+constexpr std::size_t kMaxBlocks = 4096;
+Block blocks[kMaxBlocks];
+std::size_t blockCount = 0;
+char* next = nullptr;
+char* limit = nullptr;
+
+bool fromBlock(const void* pointer) {
+  const char* p = static_cast<const char*>(pointer);
+  for (std::size_t i = blockCount; i-- > 0;) {
+    if (p >= blocks[i].begin && p < blocks[i].end) return true;
+  }
+  return false;
+}
+
+void* allocate(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size >= kLargeBytes || blockCount == kMaxBlocks) {
+    if (void* bytes = std::malloc(size)) return bytes;
+    throw std::bad_alloc();
+  }
+  size = (size + kAlignment - 1) & ~(kAlignment - 1);
+  if (std::size_t(limit - next) < size) {
+    char* block = static_cast<char*>(std::malloc(kBlockBytes));
+    if (!block) throw std::bad_alloc();
+    vell::platform::preferLargePages(block, kBlockBytes);
+    blocks[blockCount++] = {block, block + kBlockBytes};
+    next = block;
+    limit = block + kBlockBytes;
+  }
+  void* bytes = next;
+  next += size;
+  return bytes;
+}
+
+void release(void* pointer) noexcept {
+  if (pointer && !fromBlock(pointer)) std::free(pointer);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* pointer) noexcept { release(pointer); }
+void operator delete[](void* pointer) noexcept { release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { release(pointer); }
