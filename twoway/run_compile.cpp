@@ -3,7 +3,7 @@
 #include "compile/binary_writer.hpp"
 #include "compile/pool_builder.hpp"
 #include "compile/text_reader.hpp"
-#include "open_files.hpp"
+#include "sequence_steps.hpp"
 #include "shared/output_buffer.hpp"
 #include "shared/text_mode.hpp"
 

@@ -3,7 +3,7 @@
 #include "decompile/binary_reader.hpp"
 #include "decompile/text_writer.hpp"
 #include "decompile/tree_reassembly.hpp"
-#include "open_files.hpp"
+#include "sequence_steps.hpp"
 #include "shared/output_buffer.hpp"
 
 namespace vell {

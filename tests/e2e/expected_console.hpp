@@ -14,44 +14,17 @@ static_assert(kSeparator.size() == 58);
 static_assert(kSeparator.substr(1, 19) == "===================" && kSeparator[20] == '<');
 static_assert(kSeparator.substr(36, 21) == "=====================" && kSeparator[35] == '>');
 
-inline const std::string kBannerTwoWay =
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n"
-    "     Vellcompiler     \n"
-    "\n"
-    "     Version 1.0 \n"
-    "\n"
-    "     Text trees to binary and back, by the Vell team \n"
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n";
+// The eleven banner lines around a program's title line.
+inline std::string banner(std::string_view titleLine) {
+  const std::string separator(kSeparator);
+  return "\n" + separator + "\n\n" + std::string(titleLine) +
+         "\n\n     Version 1.0 \n\n     Text trees to binary and back, by the Vell team \n\n" +
+         separator + "\n\n";
+}
 
-inline const std::string kBannerCompileOnly =
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n"
-    "     Vellcompile SE     \n"
-    "\n"
-    "     Version 1.0 \n"
-    "\n"
-    "     Text trees to binary and back, by the Vell team \n"
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n";
-
-inline const std::string kBannerDecompileOnly =
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n"
-    "     Velldecompile SE     \n"
-    "\n"
-    "     Version 1.0 \n"
-    "\n"
-    "     Text trees to binary and back, by the Vell team \n"
-    "\n"
-    " ===================<<<<<<^^^^>>>>>>===================== \n"
-    "\n";
+inline const std::string kBannerTwoWay = banner("     Vellcompiler     ");
+inline const std::string kBannerCompileOnly = banner("     Vellcompile SE     ");
+inline const std::string kBannerDecompileOnly = banner("     Velldecompile SE     ");
 
 inline const std::string kUsage =
     "This program exports text files to a binary file type or export binary files to text files\n"
