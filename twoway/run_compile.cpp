@@ -12,14 +12,19 @@ namespace vell {
 namespace {
 
 void compileFiles(const std::string& inputName, const std::string& outputName, OutputFile& output) {
-  ByteBuffer source;
+  // Never freed: the pages already read may become the tree's memory (see
+  // spare_memory.hpp), and the run ends without freeing anyway.
+  static ByteBuffer& source = *new ByteBuffer;
   openInputAndOutput(inputName, outputName, source, output);
   source.resize(applyTextModeOnRead(source.data(), source.size()));
 
+  // The tree's strings live in the store, so the source's pages can go back
+  // to the system as they are read.
+  TextStore store;
   Group root;
   StringPool pool;
-  readTextSource(source.view(), root);
-  buildStringPool(root, pool);
+  readTextSourceIntoStore(source, root, store);
+  buildStringPool(root, pool, store);
   const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
 
   // Everything is checked: only now does anything reach the file.

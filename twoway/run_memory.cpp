@@ -5,6 +5,10 @@
 // fresh memory costs a fraction of the page faults. Large allocations (the
 // file buffers) still go to the system allocator and are freed as usual.
 //
+// Spare memory that a conversion hands over (the pages of a source already
+// read) is carved first: its pages are in place already, where a fresh block
+// would first have to be cleared by the system.
+//
 // Linked into the three programs only; tests and fuzz targets keep the
 // standard allocator, and so do sanitizer builds, which watch it.
 #include <cstddef>
@@ -13,6 +17,7 @@
 #include <new>
 
 #include "shared/files.hpp"
+#include "shared/spare_memory.hpp"
 
 namespace {
 
@@ -25,12 +30,27 @@ struct Block {
   char* end;
 };
 
-// The blocks handed out so far; a run needs a few dozen at most.
+// Where small allocations are carved from: the latest spare memory taken
+// over, then the latest block of the program's own.
+struct Carving {
+  char* next = nullptr;
+  char* limit = nullptr;
+
+  void* take(std::size_t size) {
+    if (std::size_t(limit - next) < size) return nullptr;
+    void* bytes = next;
+    next += size;
+    return bytes;
+  }
+};
+
+// The memory carved from so far, own blocks and spare ranges; a run needs a
+// few hundred at most.
 constexpr std::size_t kMaxBlocks = 4096;
 Block blocks[kMaxBlocks];
 std::size_t blockCount = 0;
-char* next = nullptr;
-char* limit = nullptr;
+Carving spare;
+Carving own;
 
 bool fromBlock(const void* pointer) {
   const char* p = static_cast<const char*>(pointer);
@@ -40,6 +60,11 @@ bool fromBlock(const void* pointer) {
   return false;
 }
 
+char* alignUp(char* p) {
+  const auto value = reinterpret_cast<std::uintptr_t>(p);
+  return reinterpret_cast<char*>((value + kAlignment - 1) & ~std::uintptr_t(kAlignment - 1));
+}
+
 void* allocate(std::size_t size) {
   if (size == 0) size = 1;
   if (size >= kLargeBytes || blockCount == kMaxBlocks) {
@@ -47,22 +72,31 @@ void* allocate(std::size_t size) {
     throw std::bad_alloc();
   }
   size = (size + kAlignment - 1) & ~(kAlignment - 1);
-  if (std::size_t(limit - next) < size) {
-    char* block = static_cast<char*>(std::malloc(kBlockBytes));
-    if (!block) throw std::bad_alloc();
-    vell::platform::preferLargePages(block, kBlockBytes);
-    blocks[blockCount++] = {block, block + kBlockBytes};
-    next = block;
-    limit = block + kBlockBytes;
-  }
-  void* bytes = next;
-  next += size;
-  return bytes;
+  if (void* bytes = spare.take(size)) return bytes;
+  if (void* bytes = own.take(size)) return bytes;
+  char* block = static_cast<char*>(std::malloc(kBlockBytes));
+  if (!block) throw std::bad_alloc();
+  vell::platform::preferLargePages(block, kBlockBytes);
+  blocks[blockCount++] = {block, block + kBlockBytes};
+  own = {block, block + kBlockBytes};
+  return own.take(size);
 }
 
 void release(void* pointer) noexcept {
   if (pointer && !fromBlock(pointer)) std::free(pointer);
 }
+
+bool takeSpareMemory(void* bytes, std::size_t size) {
+  // One slot stays free for the program's own next block.
+  if (blockCount + 1 >= kMaxBlocks) return false;
+  char* begin = static_cast<char*>(bytes);
+  blocks[blockCount++] = {begin, begin + size};
+  spare = {alignUp(begin), begin + size};
+  if (spare.next > spare.limit) spare.next = spare.limit;
+  return true;
+}
+
+[[maybe_unused]] const bool spareMemoryTaken = (vell::setSpareMemoryTaker(&takeSpareMemory), true);
 
 }  // namespace
 

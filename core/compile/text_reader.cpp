@@ -7,6 +7,7 @@
 
 #include "shared/console.hpp"
 #include "shared/messages.hpp"
+#include "shared/spare_memory.hpp"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -143,8 +144,7 @@ std::vector<GroupShape> countShapes(LineCursor lines) {
         if (open.empty()) return shapes;
         ++shapes[open.back()].attributes;
         break;
-      case LineKind::other:
-        break;
+      case LineKind::other: break;
     }
   }
   return shapes;
@@ -172,7 +172,12 @@ std::string_view childGroupName(std::string_view line, std::size_t depth) {
   return dropLastTwo(line.substr(kIndentPerLevel * depth));
 }
 
-void readTextSource(std::string_view text, Group& root) {
+namespace {
+
+// The reading itself. `keep` turns a cut of the text into the string the tree
+// holds; `linesDone` learns, after each line, where the text read so far ends.
+template <typename Keep, typename LinesDone>
+void readLines(std::string_view text, Group& root, Keep keep, LinesDone linesDone) {
   if (text.empty()) fatalStop(msg::kTextBlank, Layout::tight);
 
   LineCursor lines(text);
@@ -186,7 +191,7 @@ void readTextSource(std::string_view text, Group& root) {
   std::uint64_t closingCount = 0;
   std::string_view rootLine = line;
   splitFirstWord(rootLine);  // the keyword, never compared
-  root.name = splitFirstWord(rootLine);
+  root.name = keep(splitFirstWord(rootLine));
   root.depth = 0;
 
   const LineCursor afterFirstLine = lines;
@@ -210,7 +215,7 @@ void readTextSource(std::string_view text, Group& root) {
         if (line.size() < kIndentPerLevel * depth) stopAtLine(lineNumber, " for indentation");
         Group& child = open.back()->addChild();
         child.depth = std::int32_t(depth);
-        child.name = childGroupName(line, depth);
+        child.name = keep(childGroupName(line, depth));
         if (groupsOpened < shapes.size()) reserveShape(child, shapes[groupsOpened]);
         ++groupsOpened;
         open.push_back(&child);
@@ -232,15 +237,39 @@ void readTextSource(std::string_view text, Group& root) {
         std::string_view key = equalsAt >= indent + 1 ? line.substr(indent, equalsAt - indent - 1)
                                                       : line.substr(indent);
         std::string_view value = dropLastTwo(line.substr(equalsAt + 2));
-        open.back()->addAttribute(key, value);
+        open.back()->addAttribute(keep(key), keep(value));
         break;
       }
-      case LineKind::other:
-        break;
+      case LineKind::other: break;
     }
+    linesDone(line.data() + line.size());
   }
 
   if (openingCount != closingCount) fatalStop(msg::kBracketCount, Layout::spaced);
+}
+
+}  // namespace
+
+void readTextSource(std::string_view text, Group& root) {
+  readLines(
+      text, root, [](std::string_view cut) { return cut; }, [](const char*) {});
+}
+
+void readTextSourceIntoStore(ByteBuffer& text, Group& root, TextStore& store) {
+  // Pages are handed over in steps of several megabytes, whole pages only.
+  constexpr std::uintptr_t kPage = 4096;
+  constexpr std::uintptr_t kStep = std::uintptr_t{8} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+  std::uintptr_t releasedTo = (start + kPage - 1) & ~(kPage - 1);
+  readLines(
+      text.view(), root, [&store](std::string_view cut) { return store.keep(cut); },
+      [&releasedTo](const char* readTo) {
+        const std::uintptr_t pageEnd = reinterpret_cast<std::uintptr_t>(readTo) & ~(kPage - 1);
+        if (pageEnd >= releasedTo + kStep) {
+          handOverSpareMemory(reinterpret_cast<void*>(releasedTo), pageEnd - releasedTo);
+          releasedTo = pageEnd;
+        }
+      });
 }
 
 }  // namespace vell

@@ -8,7 +8,9 @@
 
 #include <string_view>
 
+#include "shared/byte_buffer.hpp"
 #include "shared/group.hpp"
+#include "text_store.hpp"
 
 namespace vell {
 
@@ -18,6 +20,13 @@ namespace vell {
 // its indentation, an attribute without room for a value, or unbalanced
 // brackets.
 void readTextSource(std::string_view text, Group& root);
+
+// The same reading for a large source: each distinct string is kept once in
+// `store` and the tree's strings view the store, while the pages of `text`
+// already read are handed over as spare memory (spare_memory.hpp) as the
+// reading goes on. The text and the tree are then never both whole in memory.
+// Afterwards `text` holds nothing usable.
+void readTextSourceIntoStore(ByteBuffer& text, Group& root, TextStore& store);
 
 // The part of `text` before its first space; `text` becomes the part after
 // that space. Without a space the word is the whole text and `text` stays.

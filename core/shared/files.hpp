@@ -58,6 +58,10 @@ void truncateToEmpty(std::FILE* file);
 // Asks for large pages behind a big buffer: every small page a read touches
 // first costs a fault, a good part of a large conversion's time. Only a hint.
 void preferLargePages(void* bytes, std::size_t size);
+// Hands the whole pages within a buffer's range back to the system: their
+// contents are no longer needed, and reading them afterwards gives no
+// particular bytes. Only a hint.
+void releasePages(void* bytes, std::size_t size);
 }  // namespace platform
 
 }  // namespace vell

@@ -16,7 +16,7 @@ std::size_t fileSizeHint(std::FILE* file) {
 }
 
 bool isSameFile(std::FILE* file, const std::string& otherName) {
-  struct stat open {}, other {};
+  struct stat open = {}, other = {};
   if (fstat(fileno(file), &open) != 0 || stat(otherName.c_str(), &other) != 0) return false;
   return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
 }
@@ -26,19 +26,28 @@ void truncateToEmpty(std::FILE* file) {
   if (ftruncate(fileno(file), 0) != 0) return;
 }
 
+namespace {
+// Gives the system advice about the whole pages within a range.
+void adviseWholePages(void* bytes, std::size_t size, int advice) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t alignedBegin = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t alignedEnd = (begin + size) & ~(page - 1);
+  if (alignedEnd > alignedBegin) {
+    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, advice);
+  }
+}
+}  // namespace
+
 void preferLargePages(void* bytes, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
-  const std::uintptr_t alignedBegin = (begin + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t alignedEnd = (begin + size) & ~(kPage - 1);
-  if (alignedEnd > alignedBegin) {
-    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-  }
+  adviseWholePages(bytes, size, MADV_HUGEPAGE);
 #else
   (void)bytes;
   (void)size;
 #endif
 }
+
+void releasePages(void* bytes, std::size_t size) { adviseWholePages(bytes, size, MADV_DONTNEED); }
 
 }  // namespace vell::platform

@@ -2,6 +2,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
+
 #include "files.hpp"
 
 namespace vell::platform {
@@ -39,6 +41,23 @@ void truncateToEmpty(std::FILE* file) {
 
 void preferLargePages(void*, std::size_t) {
   // Large pages need a privilege ordinary users lack; the buffer stays as it is.
+}
+
+void releasePages(void* bytes, std::size_t size) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  const auto page = static_cast<std::uintptr_t>(info.dwPageSize);
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t alignedBegin = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t alignedEnd = (begin + size) & ~(page - 1);
+  if (alignedEnd <= alignedBegin) return;
+  void* pages = reinterpret_cast<void*>(alignedBegin);
+  const std::size_t length = alignedEnd - alignedBegin;
+  // The contents need not be kept, and unlocking pages that were never
+  // locked takes them out of the working set.
+  if (VirtualAlloc(pages, length, MEM_RESET, PAGE_READWRITE) != nullptr) {
+    VirtualUnlock(pages, length);
+  }
 }
 
 }  // namespace vell::platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "string_index.hpp"
+
 namespace vell {
 
 struct StringPool {
@@ -19,13 +21,13 @@ struct StringPool {
   // seen rather than wrapped.
   std::uint64_t nextOffset = 0;
 
-  // Open-addressing index over `strings`: each slot holds an index + 1 (0 is
-  // empty) and the upper bits of that string's hash.
+  // Compile side: finds earlier strings for `intern`.
+  StringIndex index;
+
   struct Slot {
     std::uint32_t indexPlusOne;
     std::uint32_t hashTag;
   };
-  std::vector<Slot> slots;
 
   // Decompile side: open-addressing index from offset to string, built once
   // by `indexOffsets` after the pool is read. Each slot holds an index + 1
@@ -36,6 +38,10 @@ struct StringPool {
 };
 
 std::uint32_t intern(StringPool& pool, std::string_view text);
+
+// Adds a text that the caller knows is not in the pool yet and gives its
+// offset: what `intern` does for a new text, without looking for it first.
+std::uint32_t appendNew(StringPool& pool, std::string_view text);
 
 // The string whose offset equals `offset`, or the empty string.
 std::string_view stringAt(const StringPool& pool, std::uint32_t offset);

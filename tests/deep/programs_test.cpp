@@ -105,8 +105,8 @@ TEST_P(DeepText, FiveThousandLevelsCompileAndDecompileToTheSameBytes) {
                       : runProgram(VELL_TWOWAY_PROGRAM,
                                    {"-c", space.file("deep.txt"), space.file("deep.txtb")});
   ASSERT_TRUE(compiled.exited && compiled.status == 0) << tail(compiled.output);
-  ASSERT_TRUE(endsWith(compiled.output,
-                       " successfully compiled into " + space.file("deep.txtb") + "\n"))
+  ASSERT_TRUE(
+      endsWith(compiled.output, " successfully compiled into " + space.file("deep.txtb") + "\n"))
       << tail(compiled.output);
   EXPECT_TRUE(testing::readFileBytes(space.file("deep.txtb")) == testing::chainBinary(5000))
       << "the compiled chain differs from the expected file";
@@ -126,6 +126,65 @@ std::string programsName(const ::testing::TestParamInfo<bool>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DeepText, ::testing::Bool(), programsName);
+
+// A source of tens of megabytes: the programs reuse the memory of the text
+// already read for the tree, which only a source larger than that reuse's
+// steps shows. Nesting varies, attributes stand before and after child groups,
+// and most strings repeat while some never do.
+std::string largeSource() {
+  std::string text = "XMLB large {\n";
+  std::minstd_rand random(7);
+  std::vector<int> open;  // one entry per group not yet closed
+  std::size_t unique = 0;
+  while (text.size() < (std::size_t{40} << 20)) {
+    const std::string indent(3 * (open.size() + 1), ' ');
+    const auto roll = random() % 10;
+    if (roll < 6 || open.size() >= 6) {
+      const std::string key = "key" + std::to_string(random() % 50);
+      const std::string value = random() % 8 == 0 ? "once" + std::to_string(unique++)
+                                                  : "value " + std::to_string(random() % 300);
+      text += indent + key + " = " + value + " ;\n";
+    } else if (roll < 8 || open.empty()) {
+      text += indent + "group" + std::to_string(random() % 20) + " {\n";
+      open.push_back(0);
+    } else {
+      text += std::string(3 * open.size(), ' ') + "}\n\n";
+      open.pop_back();
+    }
+  }
+  while (!open.empty()) {
+    text += std::string(3 * open.size(), ' ') + "}\n\n";
+    open.pop_back();
+  }
+  return text + "}\n";
+}
+
+TEST(LargeText, ProgramsWriteWhatTheStagesWriteAndTheTextCompilesBackTheSame) {
+  Workspace space;
+  const std::string text = largeSource();
+  space.write("large.txt", text);
+  const testing::ProgramRun compiled =
+      runProgram(VELL_TWOWAY_PROGRAM, {"-c", space.file("large.txt"), space.file("large.bin")});
+  ASSERT_TRUE(compiled.exited && compiled.status == 0) << tail(compiled.output);
+  const std::string binary = testing::readFileBytes(space.file("large.bin"));
+  EXPECT_TRUE(binary == testing::compileBytes(text))
+      << "the program's file differs from the stages' file";
+
+  // The decompiled text is laid out anew (CR LF line ends, parents'
+  // attributes before their children), so it is compared with the stages'
+  // text and compiled once more.
+  const testing::ProgramRun decompiled =
+      runProgram(VELL_TWOWAY_PROGRAM, {space.file("large.bin"), space.file("back.txt")});
+  ASSERT_TRUE(decompiled.exited && decompiled.status == 0) << tail(decompiled.output);
+  const std::string back = testing::readFileBytes(space.file("back.txt"));
+  EXPECT_TRUE(back == testing::decompileBytes(binary))
+      << "the program's text differs from the stages' text";
+  const testing::ProgramRun recompiled =
+      runProgram(VELL_TWOWAY_PROGRAM, {"-c", space.file("back.txt"), space.file("again.bin")});
+  ASSERT_TRUE(recompiled.exited && recompiled.status == 0) << tail(recompiled.output);
+  EXPECT_TRUE(testing::readFileBytes(space.file("again.bin")) == binary)
+      << "the decompiled text compiles to another file";
+}
 
 }  // namespace
 }  // namespace vell
@@ -154,13 +213,14 @@ TEST(OutOfMemory, EndsWithAMessageAndAnEmptyOutput) {
   binary.append(std::size_t(48) << 20, '\0');
   space.write("zeros.bin", binary);
   space.write("out.txt", "old contents");
-  const testing::ProgramRun run = runProgram(
-      "/bin/sh", {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VELL_TWOWAY_PROGRAM,
-                  space.file("zeros.bin"), space.file("out.txt")});
+  const testing::ProgramRun run =
+      runProgram("/bin/sh", {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VELL_TWOWAY_PROGRAM,
+                             space.file("zeros.bin"), space.file("out.txt")});
   ASSERT_TRUE(run.exited) << tail(run.output);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(endsWith(run.output,
-                       "\nError: Not enough memory to convert the input file\n\nPress a key to quit"))
+                       "\nError: Not enough memory to convert the "
+                       "input file\n\nPress a key to quit"))
       << tail(run.output);
   EXPECT_EQ(fs::file_size(space.file("out.txt")), 0u);
 #endif

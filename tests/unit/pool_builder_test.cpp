@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,66 @@ TEST(PoolBuilder, EmptyAndCaseAndPrefixStringsAreSeparateEntries) {
   EXPECT_EQ(built.pool.offsets, (std::vector<std::uint32_t>{0, 1, 5, 9}));
   EXPECT_EQ(built.root.keyOffsets, (std::vector<std::uint32_t>{1, 5, 0}));
   EXPECT_EQ(built.root.valueOffsets, (std::vector<std::uint32_t>{0, 9, 0}));
+}
+
+// Every offset in the tree, in pre-order: name, then key and value pairs.
+std::vector<std::uint32_t> treeOffsets(const Group& root) {
+  std::vector<std::uint32_t> offsets;
+  std::vector<const Group*> pending{&root};
+  while (!pending.empty()) {
+    const Group& group = *pending.back();
+    pending.pop_back();
+    offsets.push_back(group.nameOffset);
+    for (std::size_t i = 0; i < group.keyOffsets.size(); ++i) {
+      offsets.push_back(group.keyOffsets[i]);
+      offsets.push_back(group.valueOffsets[i]);
+    }
+    for (auto child = group.children.rbegin(); child != group.children.rend(); ++child) {
+      pending.push_back(&*child);
+    }
+  }
+  return offsets;
+}
+
+TEST(PoolBuilder, StoreIdsGiveTheSamePoolAsInterning) {
+  const std::vector<std::string> texts{
+      "XMLB config {\nsize = 10 ;\n   item {\n   label = two words ;\n   }\n\n"
+      "   item {\n   label = 10 ;\n   }\n\n}\n",
+      "XMLB r {\n   c {\n   ck = cv ;\n   }\npk = pv ;\nck = r ;\n}",
+      "XMLB  {\nKey =  ;\nkey = Ke ;\n =  ;\n   Key {\n      key {\n      Ke = "
+      "Key ;\n      }\n   }\n}",
+      "XMLB r {\n}",
+  };
+  for (const std::string& text : texts) {
+    Built interned;
+    build(text, interned);
+
+    testing::CaptureStops capture;
+    ByteBuffer buffer;
+    buffer.resize(text.size());
+    std::copy(text.begin(), text.end(), buffer.data());
+    TextStore store;
+    Group root;
+    StringPool pool;
+    readTextSourceIntoStore(buffer, root, store);
+    buildStringPool(root, pool, store);
+
+    EXPECT_EQ(pool.strings, interned.pool.strings) << text;
+    EXPECT_EQ(pool.offsets, interned.pool.offsets) << text;
+    EXPECT_EQ(pool.nextOffset, interned.pool.nextOffset) << text;
+    EXPECT_EQ(treeOffsets(root), treeOffsets(interned.root)) << text;
+  }
+}
+
+TEST(StringPool, InternFindsTextsAppendedWithoutLooking) {
+  StringPool pool;
+  EXPECT_EQ(appendNew(pool, "a"), 0u);
+  EXPECT_EQ(appendNew(pool, "bc"), 2u);
+  EXPECT_EQ(intern(pool, "bc"), 2u);
+  EXPECT_EQ(intern(pool, "a"), 0u);
+  EXPECT_EQ(intern(pool, "d"), 5u);
+  EXPECT_EQ(pool.strings, (std::vector<std::string_view>{"a", "bc", "d"}));
+  EXPECT_EQ(pool.nextOffset, 7u);
 }
 
 TEST(StringPool, IndexKeepsFirstMetOffsetsAcrossGrowth) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/spare_memory.hpp"
 #include "stop_capture.hpp"
 #include "tree_dump.hpp"
 
@@ -16,6 +23,24 @@ std::string readTree(const std::string& text) {
   CaptureStops capture;
   Group root;
   readTextSource(text, root);
+  return dumpTree(root);
+}
+
+ByteBuffer bufferOf(const std::string& text) {
+  ByteBuffer buffer;
+  buffer.resize(text.size());
+  if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
+  return buffer;
+}
+
+// Reads through a store, then overwrites the text: the tree must not need it.
+std::string readTreeIntoStore(const std::string& text) {
+  CaptureStops capture;
+  ByteBuffer buffer = bufferOf(text);
+  TextStore store;
+  Group root;
+  readTextSourceIntoStore(buffer, root, store);
+  std::memset(buffer.data(), '#', buffer.size());
   return dumpTree(root);
 }
 
@@ -54,6 +79,10 @@ class TextReaderCuts : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextReaderCuts, CutsByPosition) { EXPECT_EQ(readTree(GetParam().text), GetParam().tree); }
 
+TEST_P(TextReaderCuts, CutsTheSameWhenKeptInAStore) {
+  EXPECT_EQ(readTreeIntoStore(GetParam().text), GetParam().tree);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextReaderCuts,
     ::testing::Values(
@@ -70,12 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a deeper-indented key keeps its spaces", "XMLB r {\n   k = v ;\n}",
                  R"("r" ["   k"="v"])"},
         ReadCase{"the writer's empty value", "XMLB r {\nk =  ;\n}", R"("r" ["k"=""])"},
-        ReadCase{"equals sign right after the indentation's end: empty key",
-                 "XMLB r {\n = v ;\n}", R"("r" [""="v"])"},
+        ReadCase{"equals sign right after the indentation's end: empty key", "XMLB r {\n = v ;\n}",
+                 R"("r" [""="v"])"},
         ReadCase{"equals sign inside the indentation: key runs to the end",
                  "XMLB r {\n   a {\n=  abc ;\n   }\n}", R"("r" { "a" ["abc ;"=" abc"] })"},
-        ReadCase{"a short value loses nothing at the end", "XMLB r {\nk =x\n}",
-                 R"("r" ["k"=""])"},
+        ReadCase{"a short value loses nothing at the end", "XMLB r {\nk =x\n}", R"("r" ["k"=""])"},
         ReadCase{"tabs are ordinary text and get cut", "XMLB r {\n\titem {\n   }\n}",
                  R"("r" { "em" })"},
         ReadCase{"trailing spaces end up in the name", "XMLB r {\n   item {  \n   }\n}",
@@ -103,20 +131,29 @@ class TextReaderStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(TextReaderStops, StopsWithMessage) {
   CaptureStops capture;
-  Group root;
-  try {
-    readTextSource(GetParam().text, root);
-    FAIL() << "accepted: " << GetParam().what;
-  } catch (const StopSignal& stop) {
-    EXPECT_EQ(stop.what(), GetParam().message) << GetParam().what;
-    EXPECT_EQ(stop.layout, GetParam().layout) << GetParam().what;
+  for (const bool intoStore : {false, true}) {
+    Group root;
+    TextStore store;
+    ByteBuffer buffer = bufferOf(GetParam().text);
+    try {
+      if (intoStore) {
+        readTextSourceIntoStore(buffer, root, store);
+      } else {
+        readTextSource(GetParam().text, root);
+      }
+      FAIL() << "accepted: " << GetParam().what << (intoStore ? " (into a store)" : "");
+    } catch (const StopSignal& stop) {
+      EXPECT_EQ(stop.what(), GetParam().message) << GetParam().what;
+      EXPECT_EQ(stop.layout, GetParam().layout) << GetParam().what;
+    }
   }
 }
 
 const std::string kBlank = "Error: Input file is blank";
 const std::string kFirst = "Error: Check first line for opening bracket placement";
 const std::string kCount =
-    "Error: Number of opening barckets does not match number of closing brackets";
+    "Error: Number of opening barckets does not match "
+    "number of closing brackets";
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TextReaderStops,
@@ -148,6 +185,70 @@ TEST(TextReader, SplitFirstWordAndChildGroupName) {
 
   EXPECT_EQ(childGroupName("      name {", 2), "name");
   EXPECT_EQ(childGroupName("   x", 1), "x");  // fewer than 2 left: nothing cut at the end
+}
+
+// Records the memory the reader hands over and scribbles over it at once, as
+// a taker that reuses it would.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> handedOver;
+
+bool scribbleOver(void* bytes, std::size_t size) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+  handedOver.emplace_back(begin, begin + size);
+  std::memset(bytes, 0xA5, size);
+  return true;
+}
+
+class SpareMemoryRecorder {
+ public:
+  SpareMemoryRecorder() {
+    handedOver.clear();
+    setSpareMemoryTaker(&scribbleOver);
+  }
+  ~SpareMemoryRecorder() { setSpareMemoryTaker(nullptr); }
+};
+
+TEST(TextReader, HandsOverTheTextAlreadyReadAndKeepsTheTreeWhole) {
+  // About 20 MB: groups of many attributes over a small vocabulary.
+  std::string text = "XMLB settings {\n";
+  for (int group = 0; text.size() < (std::size_t{20} << 20); ++group) {
+    text += "   section {\n";
+    for (int i = 0; i < 500; ++i) {
+      text += "   key" + std::to_string(i % 37) + " = value" + std::to_string((group + i) % 101) +
+              " ;\n";
+    }
+    text += "   }\n\n";
+  }
+  text += "}\n";
+  const std::string expected = readTree(text);
+
+  CaptureStops capture;
+  ByteBuffer buffer = bufferOf(text);
+  TextStore store;
+  Group root;
+  {
+    SpareMemoryRecorder recorder;
+    readTextSourceIntoStore(buffer, root, store);
+  }
+  EXPECT_EQ(dumpTree(root), expected);
+  EXPECT_LT(store.size(), 200u) << "each distinct string is kept once";
+
+  // Whole pages, in order, inside the text and short of its end, covering
+  // all but the last few megabytes.
+  ASSERT_FALSE(handedOver.empty());
+  const auto textBegin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const auto textEnd = textBegin + buffer.size();
+  std::uintptr_t previousEnd = textBegin;
+  std::uintptr_t covered = 0;
+  for (const auto& [begin, end] : handedOver) {
+    EXPECT_EQ(begin % 4096, 0u);
+    EXPECT_EQ(end % 4096, 0u);
+    EXPECT_GE(begin, previousEnd);
+    EXPECT_LT(begin, end);
+    EXPECT_LE(end, textEnd);
+    covered += end - begin;
+    previousEnd = end;
+  }
+  EXPECT_GE(covered, buffer.size() - (std::size_t{9} << 20));
 }
 
 }  // namespace
