@@ -54,6 +54,30 @@ std::vector<std::uint32_t> subtreeRecordBytes(const Group& root) {
   return sizes;
 }
 
+// Gathers little-endian words and hands them to the output buffer a few
+// hundred bytes at a time rather than one call per word.
+class WordBatch {
+ public:
+  explicit WordBatch(OutputBuffer& out) : out_(out) {}
+  void add(std::uint32_t word) {
+    if (used_ == sizeof bytes_) flush();
+    bytes_[used_] = char(word & 0xFF);
+    bytes_[used_ + 1] = char((word >> 8) & 0xFF);
+    bytes_[used_ + 2] = char((word >> 16) & 0xFF);
+    bytes_[used_ + 3] = char((word >> 24) & 0xFF);
+    used_ += 4;
+  }
+  void flush() {
+    out_.write(std::string_view(bytes_, used_));
+    used_ = 0;
+  }
+
+ private:
+  OutputBuffer& out_;
+  char bytes_[512];
+  std::size_t used_ = 0;
+};
+
 }  // namespace
 
 void writeHeader(OutputBuffer& out) {
@@ -80,22 +104,23 @@ void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSi
   const std::vector<std::uint32_t> subtreeSizes = subtreeRecordBytes(root);
   const std::uint32_t base = recordAreaSize + std::uint32_t(kHeaderSize);
   std::size_t preorderIndex = 0;
+  WordBatch words(out);
 
   auto writeRecord = [&](Group& group, bool isLast) {
     const std::uint32_t start = position;
     const std::uint32_t ownSize = std::uint32_t(ownRecordBytes(group));
     group.nameOffset += base;
-    out.writeWord(group.nameOffset);
+    words.add(group.nameOffset);
     // A next sibling starts right after this group's whole subtree; a first
     // child right after this group's own record.
-    out.writeWord(isLast ? kNoLink : start + subtreeSizes[preorderIndex]);
-    out.writeWord(group.children.empty() ? kNoLink : start + ownSize);
-    out.writeWord(std::uint32_t(group.keys.size()));
+    words.add(isLast ? kNoLink : start + subtreeSizes[preorderIndex]);
+    words.add(group.children.empty() ? kNoLink : start + ownSize);
+    words.add(std::uint32_t(group.keys.size()));
     for (std::size_t i = 0; i < group.keys.size(); ++i) {
       group.keyOffsets[i] += base;
-      out.writeWord(group.keyOffsets[i]);
+      words.add(group.keyOffsets[i]);
       group.valueOffsets[i] += base;
-      out.writeWord(group.valueOffsets[i]);
+      words.add(group.valueOffsets[i]);
     }
     position += ownSize;
     ++preorderIndex;
@@ -114,6 +139,7 @@ void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSi
     writeRecord(child, top.nextChild == children.size());
     if (!child.children.empty()) stack.push_back({&child, 0, 0});
   }
+  words.flush();
 }
 
 void writeStringPool(OutputBuffer& out, const StringPool& pool) {
