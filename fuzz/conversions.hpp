@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,37 @@ inline bool compileText(std::string_view stored, Compiled& result) {
     result.stopMessage = stop.what();
     return false;
   }
+}
+
+// Text source to binary file the way the programs compile: the distinct
+// strings kept in a store, the pages of the text handed over as they are read
+// (to the system here), the pool built by string id. Gives the file, or the
+// stop message with an empty file.
+struct StoreCompiled {
+  std::string binary;
+  std::string stopMessage;  // empty when the compile succeeded
+};
+
+inline StoreCompiled compileTextThroughStore(std::string_view stored) {
+  testing::CaptureStops capture;
+  StoreCompiled result;
+  try {
+    ByteBuffer source;
+    source.resize(stored.size());
+    if (!stored.empty()) std::memcpy(source.data(), stored.data(), stored.size());
+    source.resize(applyTextModeOnRead(source.data(), source.size()));
+    TextStore store;
+    Group root;
+    StringPool pool;
+    readTextSourceIntoStore(source, root, store);
+    buildStringPool(root, pool, store);
+    const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
+    result.binary = writeAndReadBack(
+        [&](OutputBuffer& out) { writeBinaryFile(out, root, pool, recordAreaSize); });
+  } catch (const testing::StopSignal& stop) {
+    result.stopMessage = stop.what();
+  }
+  return result;
 }
 
 // Binary file to text source. The tree's strings are views into `binary`.

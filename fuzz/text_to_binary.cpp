@@ -22,8 +22,15 @@ std::uint32_t wordAt(const std::string& bytes, std::size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vell;
   using namespace vell::fuzzing;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
   Compiled compiled;
-  if (!compileText({reinterpret_cast<const char*>(data), size}, compiled)) {
+  const bool accepted = compileText(input, compiled);
+  // The programs' way of compiling must agree byte for byte, stops included.
+  const StoreCompiled throughStore = compileTextThroughStore(input);
+  require(throughStore.stopMessage == compiled.stopMessage,
+          "compiling through the store stopped differently");
+  require(throughStore.binary == compiled.binary, "compiling through the store wrote another file");
+  if (!accepted) {
     require(compiled.stopMessage.rfind("Error: ", 0) == 0, "a stop without an error message");
     return 0;
   }
