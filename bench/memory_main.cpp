@@ -52,12 +52,13 @@ int compile(const std::string& source) {
   std::printf("compile %s: %zu bytes; (Nx) is the peak over the input size\n", source.c_str(), base);
   report("input read", base);
   text.resize(applyTextModeOnRead(text.data(), text.size()));
+  TextStore store;
   Group root;
   StringPool pool;
-  readTextSource(text.view(), root);
-  report("readTextSource", base);
-  buildStringPool(root, pool);
-  report("buildStringPool", base);
+  readTextSourceIntoStore(text, root, store);
+  report("readTextSourceIntoStore", base);
+  buildStringPool(root, pool, store);
+  report("buildStringPool by id", base);
   OutputFile file;
   if (!file.open(source + ".memory.bin")) return 1;
   OutputBuffer out(file);

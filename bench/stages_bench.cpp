@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -81,6 +82,47 @@ void BM_readTextSource(benchmark::State& state) {
     Group root;
     readTextSource(in.text, root);
     benchmark::DoNotOptimize(root.children.data());
+    state.PauseTiming();
+    root = Group();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.source.size()));
+}
+
+// The programs' way: distinct strings kept once, the text's pages handed back.
+void BM_readTextSourceIntoStore(benchmark::State& state) {
+  const Inputs& in = inputs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ByteBuffer text;
+    text.resize(in.text.size());
+    std::memcpy(text.data(), in.text.data(), in.text.size());
+    state.ResumeTiming();
+    TextStore store;
+    Group root;
+    readTextSourceIntoStore(text, root, store);
+    benchmark::DoNotOptimize(root.children.data());
+    state.PauseTiming();
+    root = Group();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.source.size()));
+}
+
+void BM_buildStringPoolById(benchmark::State& state) {
+  const Inputs& in = inputs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ByteBuffer text;
+    text.resize(in.text.size());
+    std::memcpy(text.data(), in.text.data(), in.text.size());
+    TextStore store;
+    Group root;
+    readTextSourceIntoStore(text, root, store);
+    StringPool pool;
+    state.ResumeTiming();
+    buildStringPool(root, pool, store);
+    benchmark::DoNotOptimize(pool.nextOffset);
     state.PauseTiming();
     root = Group();
     state.ResumeTiming();
@@ -177,6 +219,8 @@ void BM_writeTextSource(benchmark::State& state) {
 }
 
 BENCHMARK(BM_readTextSource)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_readTextSourceIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_buildStringPoolById)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_buildStringPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_writeBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_readBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
