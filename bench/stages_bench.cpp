@@ -89,14 +89,20 @@ void BM_readTextSource(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.source.size()));
 }
 
+// A fresh copy of the text, which reading into a store hands back.
+ByteBuffer textCopy(const Inputs& in) {
+  ByteBuffer text;
+  text.resize(in.text.size());
+  std::memcpy(text.data(), in.text.data(), in.text.size());
+  return text;
+}
+
 // The programs' way: distinct strings kept once, the text's pages handed back.
 void BM_readTextSourceIntoStore(benchmark::State& state) {
   const Inputs& in = inputs();
   for (auto _ : state) {
     state.PauseTiming();
-    ByteBuffer text;
-    text.resize(in.text.size());
-    std::memcpy(text.data(), in.text.data(), in.text.size());
+    ByteBuffer text = textCopy(in);
     state.ResumeTiming();
     TextStore store;
     Group root;
@@ -113,9 +119,7 @@ void BM_buildStringPoolById(benchmark::State& state) {
   const Inputs& in = inputs();
   for (auto _ : state) {
     state.PauseTiming();
-    ByteBuffer text;
-    text.resize(in.text.size());
-    std::memcpy(text.data(), in.text.data(), in.text.size());
+    ByteBuffer text = textCopy(in);
     TextStore store;
     Group root;
     readTextSourceIntoStore(text, root, store);

@@ -17,6 +17,7 @@
 
 #include "compile/binary_writer.hpp"
 #include "compile/pool_builder.hpp"
+#include "compile/prepared_binary.hpp"
 #include "compile/text_reader.hpp"
 #include "decompile/binary_reader.hpp"
 #include "decompile/text_writer.hpp"
@@ -133,14 +134,11 @@ inline StoreCompiled compileTextThroughStore(std::string_view stored) {
     source.resize(stored.size());
     if (!stored.empty()) std::memcpy(source.data(), stored.data(), stored.size());
     source.resize(applyTextModeOnRead(source.data(), source.size()));
-    TextStore store;
-    Group root;
-    StringPool pool;
-    readTextSourceIntoStore(source, root, store);
-    buildStringPool(root, pool, store);
-    const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
-    result.binary = writeAndReadBack(
-        [&](OutputBuffer& out) { writeBinaryFile(out, root, pool, recordAreaSize); });
+    PreparedBinary prepared;
+    prepareBinaryFile(source, prepared);
+    result.binary = writeAndReadBack([&](OutputBuffer& out) {
+      writeBinaryFile(out, prepared.root, prepared.pool, prepared.recordAreaSize);
+    });
   } catch (const testing::StopSignal& stop) {
     result.stopMessage = stop.what();
   }

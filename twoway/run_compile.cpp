@@ -1,8 +1,7 @@
 #include "run_compile.hpp"
 
 #include "compile/binary_writer.hpp"
-#include "compile/pool_builder.hpp"
-#include "compile/text_reader.hpp"
+#include "compile/prepared_binary.hpp"
 #include "sequence_steps.hpp"
 #include "shared/output_buffer.hpp"
 #include "shared/text_mode.hpp"
@@ -18,18 +17,12 @@ void compileFiles(const std::string& inputName, const std::string& outputName, O
   openInputAndOutput(inputName, outputName, source, output);
   source.resize(applyTextModeOnRead(source.data(), source.size()));
 
-  // The tree's strings live in the store, so the source's pages can go back
-  // to the system as they are read.
-  TextStore store;
-  Group root;
-  StringPool pool;
-  readTextSourceIntoStore(source, root, store);
-  buildStringPool(root, pool, store);
-  const std::uint32_t recordAreaSize = recordAreaSizeOrStop(root, pool);
+  PreparedBinary prepared;
+  prepareBinaryFile(source, prepared);
 
   // Everything is checked: only now does anything reach the file.
   OutputBuffer out(output);
-  writeBinaryFile(out, root, pool, recordAreaSize);
+  writeBinaryFile(out, prepared.root, prepared.pool, prepared.recordAreaSize);
   finishOrStop(out, output);
 
   printSuccess(inputName, outputName, Direction::compile);
