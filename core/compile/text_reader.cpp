@@ -115,48 +115,29 @@ class LineCursor {
   const char* end_;
 };
 
-// How many children and attributes each group will get, in the order the
-// groups are opened. Counted in a first pass over the lines so that every
-// list in the tree is allocated once at its final size: no growth, no copies
-// and no slack, which matters for memory on large inputs.
-struct GroupShape {
-  std::uint32_t children = 0;
-  std::uint32_t attributes = 0;
-};
+// The lists of one open group, gathered until its closing line. Only then
+// are they known whole, and each becomes a list of exactly its final size: no
+// slack is left in the tree, which matters for memory on large inputs. One
+// set per nesting level serves every group opened at that level in turn.
+struct OpenLists {
+  std::vector<Group> children;
+  std::vector<std::string_view> keys;
+  std::vector<std::string_view> values;
 
-std::vector<GroupShape> countShapes(LineCursor lines) {
-  std::vector<GroupShape> shapes(1);
-  std::vector<std::size_t> open{0};
-  std::string_view line;
-  Classified kind;
-  while (lines.next(line, kind)) {
-    switch (kind.kind) {
-      case LineKind::opening:
-        if (open.empty()) return shapes;  // the reading pass stops here
-        ++shapes[open.back()].children;
-        open.push_back(shapes.size());
-        shapes.emplace_back();
-        break;
-      case LineKind::closing:
-        if (!open.empty()) open.pop_back();
-        break;
-      case LineKind::attribute:
-        if (open.empty()) return shapes;
-        ++shapes[open.back()].attributes;
-        break;
-      case LineKind::other: break;
+  void moveInto(Group& group) {
+    if (!children.empty()) {
+      group.children.reserve(children.size());
+      for (Group& child : children) group.children.push_back(std::move(child));
+      children.clear();
+    }
+    if (!keys.empty()) {
+      group.keys.assign(keys.begin(), keys.end());
+      group.values.assign(values.begin(), values.end());
+      keys.clear();
+      values.clear();
     }
   }
-  return shapes;
-}
-
-void reserveShape(Group& group, const GroupShape& shape) {
-  if (shape.children != 0) group.children.reserve(shape.children);
-  if (shape.attributes != 0) {
-    group.keys.reserve(shape.attributes);
-    group.values.reserve(shape.attributes);
-  }
-}
+};
 
 }  // namespace
 
@@ -194,15 +175,13 @@ void readLines(std::string_view text, Group& root, Keep keep, LinesDone linesDon
   root.name = keep(splitFirstWord(rootLine));
   root.depth = 0;
 
-  const LineCursor afterFirstLine = lines;
-  const std::vector<GroupShape> shapes = countShapes(afterFirstLine);
-  std::size_t groupsOpened = 1;
-  reserveShape(root, shapes[0]);
-
-  // The groups whose closing line has not come yet, root at the bottom. Each
-  // is the last child of the one below it, so appending children to the top
-  // never moves any of them.
+  // The groups whose closing line has not come yet, root at the bottom, and
+  // their lists: entry d of `lists` is gathered for entry d of `open`. Each
+  // open group but the root is the last child gathered one level below it,
+  // and a level gathers no further child until that one has closed, so no
+  // open group is ever moved.
   std::vector<Group*> open{&root};
+  std::vector<OpenLists> lists(1);
   std::uint64_t lineNumber = 1;
 
   Classified kind;
@@ -213,17 +192,19 @@ void readLines(std::string_view text, Group& root, Keep keep, LinesDone linesDon
         if (open.empty()) fatalStop(msg::kBracketCount, Layout::spaced);
         std::size_t depth = open.size();
         if (line.size() < kIndentPerLevel * depth) stopAtLine(lineNumber, " for indentation");
-        Group& child = open.back()->addChild();
+        Group& child = lists[depth - 1].children.emplace_back();
         child.depth = std::int32_t(depth);
         child.name = keep(childGroupName(line, depth));
-        if (groupsOpened < shapes.size()) reserveShape(child, shapes[groupsOpened]);
-        ++groupsOpened;
         open.push_back(&child);
+        if (lists.size() == depth) lists.emplace_back();
         ++openingCount;
         break;
       }
       case LineKind::closing:
-        if (!open.empty()) open.pop_back();
+        if (!open.empty()) {
+          lists[open.size() - 1].moveInto(*open.back());
+          open.pop_back();
+        }
         ++closingCount;
         break;
       case LineKind::attribute: {
@@ -237,7 +218,9 @@ void readLines(std::string_view text, Group& root, Keep keep, LinesDone linesDon
         std::string_view key = equalsAt >= indent + 1 ? line.substr(indent, equalsAt - indent - 1)
                                                       : line.substr(indent);
         std::string_view value = dropLastTwo(line.substr(equalsAt + 2));
-        open.back()->addAttribute(keep(key), keep(value));
+        OpenLists& current = lists[open.size() - 1];
+        current.keys.push_back(keep(key));
+        current.values.push_back(keep(value));
         break;
       }
       case LineKind::other: break;

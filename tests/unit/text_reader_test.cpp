@@ -67,6 +67,41 @@ TEST(TextReader, SetsDepthsAsGroupsOpen) {
   EXPECT_EQ(root.children[1].depth, 1);
 }
 
+TEST(TextReader, EveryListIsExactlyItsFinalSize) {
+  // Lists of many sizes, attributes before and after children, several levels.
+  std::string text = "XMLB r {\n";
+  for (int group = 0; group < 40; ++group) {
+    text += "   g {\n";
+    for (int i = 0; i < group; ++i) text += "   k = v ;\n";
+    for (int child = 0; child < group % 7; ++child) text += "      c {\n      a = b ;\n      }\n";
+    for (int i = 0; i < group % 5; ++i) text += "   after = v ;\n";
+    text += "   }\n";
+    text += "late = v ;\n";
+  }
+  text += "}\n";
+  for (const bool intoStore : {false, true}) {
+    CaptureStops capture;
+    Group root;
+    TextStore store;
+    ByteBuffer buffer = bufferOf(text);
+    if (intoStore) {
+      readTextSourceIntoStore(buffer, root, store);
+    } else {
+      readTextSource(text, root);
+    }
+    ASSERT_EQ(root.children.size(), 40u);
+    std::vector<const Group*> pending{&root};
+    while (!pending.empty()) {
+      const Group& group = *pending.back();
+      pending.pop_back();
+      EXPECT_EQ(group.children.capacity(), group.children.size()) << group.name;
+      EXPECT_EQ(group.keys.capacity(), group.keys.size()) << group.name;
+      EXPECT_EQ(group.values.capacity(), group.values.size()) << group.name;
+      for (const Group& child : group.children) pending.push_back(&child);
+    }
+  }
+}
+
 struct ReadCase {
   const char* what;
   std::string text;
