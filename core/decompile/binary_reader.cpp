@@ -1,5 +1,6 @@
 #include "binary_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -34,9 +35,11 @@ std::uint32_t wordAt(std::string_view file, std::uint64_t at) {
 
 // Where the next record of each depth is expected. Entry k: the next sibling
 // of the group last placed at depth k, or the first child of the group at
-// depth k - 1. A min-heap over (position, depth) finds the lowest depth that
-// expects a given position without scanning every level, so deep trees read
-// in n log n rather than n x depth.
+// depth k - 1. The shallow depths, all that most files have, are compared
+// one by one; deeper ones go through a min-heap over (position, depth),
+// which finds the lowest depth that expects a given position without
+// scanning every level, so deep trees read in n log n rather than
+// n x depth.
 class ExpectedPositions {
  public:
   ExpectedPositions() : entries_{0} {}  // entry 0 starts at 0, which never matches
@@ -46,11 +49,11 @@ class ExpectedPositions {
 
   void set(std::size_t depth, std::uint32_t position) {
     entries_[depth] = position;
-    heap_.push({position, depth});
+    if (depth >= kScannedDepths) heap_.push({position, depth});
   }
   void append(std::uint32_t position) {
     entries_.push_back(position);
-    heap_.push({position, entries_.size() - 1});
+    if (entries_.size() > kScannedDepths) heap_.push({position, entries_.size() - 1});
   }
   void cut(std::size_t count) { entries_.resize(count); }
 
@@ -59,6 +62,16 @@ class ExpectedPositions {
   // so none of them can match again.
   long long lowestMatch(std::uint32_t position, std::size_t maxDepth) {
     long long found = -1;
+    // Depth 0 is skipped: the root's entry is never set, as a root with a
+    // sibling is refused.
+    const std::size_t scanEnd = std::min({maxDepth + 1, entries_.size(), kScannedDepths});
+    for (std::size_t depth = 1; depth < scanEnd; ++depth) {
+      if (entries_[depth] == position) {
+        found = (long long)depth;
+        break;
+      }
+    }
+    // The heap holds deeper entries only, so a match there never beats one above.
     while (!heap_.empty() && heap_.top().first <= position) {
       auto [queued, depth] = heap_.top();
       heap_.pop();
@@ -69,6 +82,7 @@ class ExpectedPositions {
   }
 
  private:
+  static constexpr std::size_t kScannedDepths = 16;
   using Entry = std::pair<std::uint32_t, std::size_t>;
   std::vector<std::uint32_t> entries_;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
@@ -181,13 +195,19 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       // takes in further records grows its lists the usual way: reserving
       // the exact new size each time would copy them whole for every record,
       // quadratic in a file of many records read into one group.
+      const std::size_t count = std::size_t(attributeCount);
       if (group.keyOffsets.empty()) {
-        group.keyOffsets.reserve(std::size_t(attributeCount));
-        group.valueOffsets.reserve(std::size_t(attributeCount));
+        group.keyOffsets.reserve(count);
+        group.valueOffsets.reserve(count);
       }
-      for (std::int32_t i = 0; i < attributeCount; ++i) {
-        group.keyOffsets.push_back(wordAt(file, position));
-        group.valueOffsets.push_back(wordAt(file, position + 4));
+      const std::size_t first = group.keyOffsets.size();
+      group.keyOffsets.resize(first + count);
+      group.valueOffsets.resize(first + count);
+      std::uint32_t* keys = group.keyOffsets.data() + first;
+      std::uint32_t* values = group.valueOffsets.data() + first;
+      for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = wordAt(file, position);
+        values[i] = wordAt(file, position + 4);
         position += kPairBytes;
       }
     }

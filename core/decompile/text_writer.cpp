@@ -1,5 +1,7 @@
 #include "text_writer.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,20 +11,150 @@ namespace {
 
 constexpr std::size_t kIndentPerLevel = 3;
 
+// Lines are formatted straight into the output buffer. Room is asked for the
+// longest the line can become (every byte of a text a line feed, written as
+// two) plus this much: indentation and texts are stored in whole words and
+// may run up to 15 bytes past their end, which the next piece overwrites.
+constexpr std::size_t kSlack = 16;
+
+// Indentation up to this long is stored 16 spaces at a time.
+constexpr std::size_t kShortIndent = 64;
+
+constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+char* putSpaces(char* out, std::size_t count) {
+  if (count > kShortIndent) {
+    std::memset(out, ' ', count);
+  } else {
+    for (std::size_t i = 0; i < count; i += 16) std::memcpy(out + i, kSpaces, 16);
+  }
+  return out + count;
+}
+
+template <std::size_t N>
+char* putLiteral(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+// True when one of the eight bytes of `word` is a line feed.
+bool hasLineFeed(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * '\n');
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+std::uint32_t load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// A text with a line feed in it: each one becomes CR LF.
+char* putTextWithLineFeeds(char* out, std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') *out++ = '\r';
+    *out++ = c;
+  }
+  return out;
+}
+
+// Copies `text`, which lies in memory that may end right after it, so every
+// load stays inside it: whole words first, then the last 8 (or 4) bytes once
+// more, overlapping. A text found to hold a line feed is copied again byte by
+// byte. Needs room for 2 x size + kSlack bytes at `out`.
+char* putText(char* out, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const std::uint64_t word = load64(p + i);
+      if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
+      std::memcpy(out + i, &word, 8);
+    }
+    if (i != n) {
+      const std::uint64_t word = load64(p + n - 8);
+      if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
+      std::memcpy(out + n - 8, &word, 8);
+    }
+    return out + n;
+  }
+  if (n >= 4) {
+    const std::uint32_t first = load32(p);
+    const std::uint32_t last = load32(p + n - 4);
+    if (hasLineFeed(std::uint64_t(first) | std::uint64_t(last) << 32)) {
+      return putTextWithLineFeeds(out, text);
+    }
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + n - 4, &last, 4);
+    return out + n;
+  }
+  if (n != 0) {
+    // One to three bytes: the first, middle and last cover them all.
+    const char a = p[0], b = p[n / 2], c = p[n - 1];
+    if (a == '\n' || b == '\n' || c == '\n') return putTextWithLineFeeds(out, text);
+    out[0] = a;
+    out[n / 2] = b;
+    out[n - 1] = c;
+  }
+  return out + n;
+}
+
+// The group's opening line and attribute lines. Each line that fits the
+// buffer is formatted in place; longer ones (deep indentation, huge texts)
+// go through the buffer's piecewise calls.
 void writeOpeningAndAttributes(OutputBuffer& out, const Group& group, std::size_t depth) {
   const std::size_t indent = kIndentPerLevel * depth;
-  out.writeSpaces(indent);
-  out.writeText(group.name);
-  out.write(" {\r\n");
+  if (char* at = out.room(indent + 2 * group.name.size() + 4 + kSlack)) {
+    at = putSpaces(at, indent);
+    at = putText(at, group.name);
+    out.advance(putLiteral(at, " {\r\n"));
+  } else {
+    out.writeSpaces(indent);
+    out.writeText(group.name);
+    out.write(" {\r\n");
+  }
   // The attribute count is the number of offset pairs; a text missing for one
   // is written empty.
   const std::size_t count = group.keyOffsets.size();
+  const std::size_t keyCount = group.keys.size();
+  const std::size_t valueCount = group.values.size();
   for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view key = i < keyCount ? group.keys[i] : std::string_view{};
+    const std::string_view value = i < valueCount ? group.values[i] : std::string_view{};
+    if (char* at = out.room(indent + 2 * (key.size() + value.size()) + 7 + kSlack)) {
+      at = putSpaces(at, indent);
+      at = putText(at, key);
+      at = putLiteral(at, " = ");
+      at = putText(at, value);
+      out.advance(putLiteral(at, " ;\r\n"));
+    } else {
+      out.writeSpaces(indent);
+      out.writeText(key);
+      out.write(" = ");
+      out.writeText(value);
+      out.write(" ;\r\n");
+    }
+  }
+}
+
+// The closing line, and after a child's the empty line that follows it.
+void writeClosing(OutputBuffer& out, std::size_t depth, bool isChild) {
+  const std::size_t indent = kIndentPerLevel * depth;
+  if (char* at = out.room(indent + 5 + kSlack)) {
+    at = putLiteral(putSpaces(at, indent), "}\r\n");
+    out.advance(isChild ? putLiteral(at, "\r\n") : at);
+  } else {
     out.writeSpaces(indent);
-    out.writeText(i < group.keys.size() ? group.keys[i] : std::string_view{});
-    out.write(" = ");
-    out.writeText(i < group.values.size() ? group.values[i] : std::string_view{});
-    out.write(" ;\r\n");
+    out.write(isChild ? "}\r\n\r\n" : "}\r\n");
   }
 }
 
@@ -50,11 +182,9 @@ void writeGroupText(OutputBuffer& out, const Group& group, std::size_t depth) {
       stack.push_back({&child, 0});
       continue;
     }
-    out.writeSpaces(kIndentPerLevel * level);
-    out.write("}\r\n");
     stack.pop_back();
     // Every child's closing line is followed by an empty line.
-    if (!stack.empty()) out.write("\r\n");
+    writeClosing(out, level, !stack.empty());
   }
 }
 
