@@ -139,6 +139,15 @@ TEST(TextWriter, WritesWhatThePlainLayoutGives) {
   const std::string expected = referenceText(root);
   ASSERT_GT(expected.size(), 3 * OutputBuffer::kCapacity);
   EXPECT_TRUE(writeText(root) == expected) << "the written text differs from the plain layout";
+  // Each way of copying texts on its own; the wide one where the processor has it.
+  for (bool wide : {false, true}) {
+    if (wide && !wideTextCopyAvailable()) continue;
+    const std::string written = captureOutput([&](OutputBuffer& out) {
+      out.write("XMLB ");
+      writeGroupText(out, root, 0, wide);
+    });
+    EXPECT_TRUE(written == expected) << (wide ? "wide" : "portable") << " copying differs";
+  }
 }
 
 TEST(TextWriter, DecompilesTheLayoutExample) {
