@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/console.hpp"
+#include "shared/files.hpp"
 #include "shared/messages.hpp"
 
 namespace vell {
@@ -18,6 +19,7 @@ constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 constexpr std::uint64_t kFirstRecord = 8;
 constexpr std::uint64_t kFixedRecordBytes = 16;
 constexpr std::uint64_t kPairBytes = 8;
+constexpr std::size_t kLargeList = std::size_t{2} << 20;
 
 [[noreturn]] void stopDamaged(std::string_view reason) {
   std::string message(msg::kDamagedPrefix);
@@ -167,6 +169,11 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
         const std::size_t slots =
             countSiblingChain(file, here, poolStart, std::size_t(childSlotsLeft));
         parent.children.reserve(slots);
+        // A list this long (the root's, as a rule) is memory of its own,
+        // whose first touch would otherwise cost a fault every small page.
+        if (slots * sizeof(Group) >= kLargeList) {
+          platform::preferLargePages(parent.children.data(), slots * sizeof(Group));
+        }
         childSlotsLeft -= slots;
       }
       path.push_back(&parent.addChild());
