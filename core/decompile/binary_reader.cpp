@@ -35,6 +35,15 @@ std::uint32_t wordAt(std::string_view file, std::uint64_t at) {
          std::uint32_t(p[3]) << 24;
 }
 
+// A hint that the bytes at `p` are read soon.
+inline void prefetch(const char* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Where the next record of each depth is expected. Entry k: the next sibling
 // of the group last placed at depth k, or the first child of the group at
 // depth k - 1. The shallow depths, all that most files have, are compared
@@ -97,11 +106,23 @@ class ExpectedPositions {
 // whole record inside the record area, and after `limit` records (at least
 // 1). The caller's limit is what is left of one budget for the whole file,
 // so all walks together cost no more than one look per record.
+//
+// Each link is read from a part of the file not read before, and the next
+// one lies some way ahead, so the walk asks for the 2 KiB of the file just
+// ahead of each record to be fetched into the cache. What was asked for
+// once is not asked for again, and a step asks for at most those 2 KiB, so
+// a chain of far jumps costs no more than one of short ones.
 std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart,
                               std::size_t limit) {
+  constexpr std::uint64_t kLine = 64;
+  constexpr std::uint64_t kAhead = 32 * kLine;
   std::size_t count = 1;
   std::uint64_t at = first;
+  std::uint64_t fetched = first;  // the file is asked for up to here
   while (count < limit) {
+    if (fetched < at) fetched = at;
+    const std::uint64_t until = std::min(at + kAhead, poolStart);
+    for (; fetched < until; fetched += kLine) prefetch(file.data() + fetched);
     const std::uint32_t next = wordAt(file, at + 4);
     if (next == kNoLink || next <= at || next + kFixedRecordBytes > poolStart) break;
     at = next;
