@@ -35,6 +35,17 @@ std::uint32_t wordAt(std::string_view file, std::uint64_t at) {
          std::uint32_t(p[3]) << 24;
 }
 
+// Reserves room for `count` entries. A list of 2 MiB or more (the root's
+// children, the strings of a large pool) is memory of its own, whose first
+// touch would otherwise cost a fault every small page: it asks for large
+// pages.
+template <typename T>
+void reserveLarge(std::vector<T>& list, std::size_t count) {
+  list.reserve(count);
+  const std::size_t bytes = list.capacity() * sizeof(T);
+  if (bytes >= kLargeList) platform::preferLargePages(list.data(), bytes);
+}
+
 // A hint that the bytes at `p` are read soon.
 inline void prefetch(const char* p) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -143,6 +154,14 @@ void readStringPool(std::string_view file, StringPool& pool) {
   if (poolStart == fileSize) return;  // no strings: the caller reports it
   if (file.back() != '\0') stopDamaged(msg::damaged::kUnterminated);
 
+  // One string per zero byte: the lists are sized once, not grown step by
+  // step, which for a pool of millions of strings would copy them again and
+  // again.
+  const std::string_view poolBytes = file.substr(std::size_t(poolStart));
+  const auto count = std::size_t(std::count(poolBytes.begin(), poolBytes.end(), '\0'));
+  reserveLarge(pool.strings, pool.strings.size() + count);
+  reserveLarge(pool.offsets, pool.offsets.size() + count);
+
   std::uint64_t next = poolStart;
   while (next < fileSize) {
     const char* begin = file.data() + next;
@@ -189,12 +208,7 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       if (parent.children.empty() && childSlotsLeft != 0) {
         const std::size_t slots =
             countSiblingChain(file, here, poolStart, std::size_t(childSlotsLeft));
-        parent.children.reserve(slots);
-        // A list this long (the root's, as a rule) is memory of its own,
-        // whose first touch would otherwise cost a fault every small page.
-        if (slots * sizeof(Group) >= kLargeList) {
-          platform::preferLargePages(parent.children.data(), slots * sizeof(Group));
-        }
+        reserveLarge(parent.children, slots);
         childSlotsLeft -= slots;
       }
       path.push_back(&parent.addChild());
