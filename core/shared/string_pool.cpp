@@ -98,8 +98,8 @@ std::size_t offsetHome(std::uint32_t offset, std::size_t mask) {
 void indexOffsets(StringPool& pool) {
   std::size_t capacity = 16;
   while (capacity < pool.offsets.size() * 2) capacity *= 2;
-  // The index of a large pool is filled in random order: large pages save
-  // a fault for nearly every slot written.
+  // The index of a large pool is memory of its own: large pages save the
+  // fault that each of its small pages would cost when first written.
   std::vector<StringPool::Slot> slots;
   slots.reserve(capacity);
   if (capacity * sizeof(StringPool::Slot) >= kLargeIndex) {
