@@ -155,6 +155,19 @@ struct WideCopy {
 };
 #endif
 
+// Asks for a group's own bytes to be fetched into the cache: every 64-byte
+// line they touch.
+inline void prefetchGroup(const Group* group) {
+#if defined(__GNUC__) || defined(__clang__)
+  const char* first = reinterpret_cast<const char*>(group);
+  const char* last = first + sizeof(Group) - 1;
+  for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(last);
+#else
+  (void)group;
+#endif
+}
+
 // The group's opening line and attribute lines. Each line that fits the
 // buffer is formatted in place; longer ones (deep indentation, huge texts)
 // go through the buffer's piecewise calls.
@@ -221,6 +234,10 @@ void writeTree(OutputBuffer& out, const Group& group, std::size_t depth) {
     const std::size_t level = depth + stack.size() - 1;
     if (top.nextChild < top.group->children.size()) {
       const Group& child = top.group->children[top.nextChild++];
+      // The groups written next: this one's first child and its next
+      // sibling, which lie elsewhere in memory.
+      if (!child.children.empty()) prefetchGroup(child.children.data());
+      if (top.nextChild < top.group->children.size()) prefetchGroup(&child + 1);
       writeOpeningAndAttributes<Copy>(out, child, level + 1);
       stack.push_back({&child, 0});
       continue;
