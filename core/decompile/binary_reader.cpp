@@ -1,5 +1,6 @@
 #include "binary_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "shared/console.hpp"
+#include "shared/files.hpp"
 #include "shared/messages.hpp"
 
 namespace vell {
@@ -17,6 +19,7 @@ constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 constexpr std::uint64_t kFirstRecord = 8;
 constexpr std::uint64_t kFixedRecordBytes = 16;
 constexpr std::uint64_t kPairBytes = 8;
+constexpr std::size_t kLargeList = std::size_t{2} << 20;
 
 [[noreturn]] void stopDamaged(std::string_view reason) {
   std::string message(msg::kDamagedPrefix);
@@ -32,11 +35,33 @@ std::uint32_t wordAt(std::string_view file, std::uint64_t at) {
          std::uint32_t(p[3]) << 24;
 }
 
+// Reserves room for `count` entries. A list of 2 MiB or more (the root's
+// children, the strings of a large pool) is memory of its own, whose first
+// touch would otherwise cost a fault every small page: it asks for large
+// pages.
+template <typename T>
+void reserveLarge(std::vector<T>& list, std::size_t count) {
+  list.reserve(count);
+  const std::size_t bytes = list.capacity() * sizeof(T);
+  if (bytes >= kLargeList) platform::preferLargePages(list.data(), bytes);
+}
+
+// A hint that the bytes at `p` are read soon.
+inline void prefetch(const char* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Where the next record of each depth is expected. Entry k: the next sibling
 // of the group last placed at depth k, or the first child of the group at
-// depth k - 1. A min-heap over (position, depth) finds the lowest depth that
-// expects a given position without scanning every level, so deep trees read
-// in n log n rather than n x depth.
+// depth k - 1. The shallow depths, all that most files have, are compared
+// one by one; deeper ones go through a min-heap over (position, depth),
+// which finds the lowest depth that expects a given position without
+// scanning every level, so deep trees read in n log n rather than
+// n x depth.
 class ExpectedPositions {
  public:
   ExpectedPositions() : entries_{0} {}  // entry 0 starts at 0, which never matches
@@ -46,11 +71,11 @@ class ExpectedPositions {
 
   void set(std::size_t depth, std::uint32_t position) {
     entries_[depth] = position;
-    heap_.push({position, depth});
+    if (depth >= kScannedDepths) heap_.push({position, depth});
   }
   void append(std::uint32_t position) {
     entries_.push_back(position);
-    heap_.push({position, entries_.size() - 1});
+    if (entries_.size() > kScannedDepths) heap_.push({position, entries_.size() - 1});
   }
   void cut(std::size_t count) { entries_.resize(count); }
 
@@ -59,6 +84,16 @@ class ExpectedPositions {
   // so none of them can match again.
   long long lowestMatch(std::uint32_t position, std::size_t maxDepth) {
     long long found = -1;
+    // Depth 0 is skipped: the root's entry is never set, as a root with a
+    // sibling is refused.
+    const std::size_t scanEnd = std::min({maxDepth + 1, entries_.size(), kScannedDepths});
+    for (std::size_t depth = 1; depth < scanEnd; ++depth) {
+      if (entries_[depth] == position) {
+        found = (long long)depth;
+        break;
+      }
+    }
+    // The heap holds deeper entries only, so a match there never beats one above.
     while (!heap_.empty() && heap_.top().first <= position) {
       auto [queued, depth] = heap_.top();
       heap_.pop();
@@ -69,6 +104,7 @@ class ExpectedPositions {
   }
 
  private:
+  static constexpr std::size_t kScannedDepths = 16;
   using Entry = std::pair<std::uint32_t, std::size_t>;
   std::vector<std::uint32_t> entries_;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
@@ -81,11 +117,23 @@ class ExpectedPositions {
 // whole record inside the record area, and after `limit` records (at least
 // 1). The caller's limit is what is left of one budget for the whole file,
 // so all walks together cost no more than one look per record.
+//
+// Each link is read from a part of the file not read before, and the next
+// one lies some way ahead, so the walk asks for the 2 KiB of the file just
+// ahead of each record to be fetched into the cache. What was asked for
+// once is not asked for again, and a step asks for at most those 2 KiB, so
+// a chain of far jumps costs no more than one of short ones.
 std::size_t countSiblingChain(std::string_view file, std::uint64_t first, std::uint64_t poolStart,
                               std::size_t limit) {
+  constexpr std::uint64_t kLine = 64;
+  constexpr std::uint64_t kAhead = 32 * kLine;
   std::size_t count = 1;
   std::uint64_t at = first;
+  std::uint64_t fetched = first;  // the file is asked for up to here
   while (count < limit) {
+    if (fetched < at) fetched = at;
+    const std::uint64_t until = std::min(at + kAhead, poolStart);
+    for (; fetched < until; fetched += kLine) prefetch(file.data() + fetched);
     const std::uint32_t next = wordAt(file, at + 4);
     if (next == kNoLink || next <= at || next + kFixedRecordBytes > poolStart) break;
     at = next;
@@ -105,6 +153,14 @@ void readStringPool(std::string_view file, StringPool& pool) {
   if (poolStart <= kFirstRecord || poolStart > fileSize) stopDamaged(msg::damaged::kPoolStart);
   if (poolStart == fileSize) return;  // no strings: the caller reports it
   if (file.back() != '\0') stopDamaged(msg::damaged::kUnterminated);
+
+  // One string per zero byte: the lists are sized once, not grown step by
+  // step, which for a pool of millions of strings would copy them again and
+  // again.
+  const std::string_view poolBytes = file.substr(std::size_t(poolStart));
+  const auto count = std::size_t(std::count(poolBytes.begin(), poolBytes.end(), '\0'));
+  reserveLarge(pool.strings, pool.strings.size() + count);
+  reserveLarge(pool.offsets, pool.offsets.size() + count);
 
   std::uint64_t next = poolStart;
   while (next < fileSize) {
@@ -152,7 +208,7 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       if (parent.children.empty() && childSlotsLeft != 0) {
         const std::size_t slots =
             countSiblingChain(file, here, poolStart, std::size_t(childSlotsLeft));
-        parent.children.reserve(slots);
+        reserveLarge(parent.children, slots);
         childSlotsLeft -= slots;
       }
       path.push_back(&parent.addChild());
@@ -181,13 +237,19 @@ void readGroupRecords(std::string_view file, Group& root, std::uint32_t poolStar
       // takes in further records grows its lists the usual way: reserving
       // the exact new size each time would copy them whole for every record,
       // quadratic in a file of many records read into one group.
+      const std::size_t count = std::size_t(attributeCount);
       if (group.keyOffsets.empty()) {
-        group.keyOffsets.reserve(std::size_t(attributeCount));
-        group.valueOffsets.reserve(std::size_t(attributeCount));
+        group.keyOffsets.reserve(count);
+        group.valueOffsets.reserve(count);
       }
-      for (std::int32_t i = 0; i < attributeCount; ++i) {
-        group.keyOffsets.push_back(wordAt(file, position));
-        group.valueOffsets.push_back(wordAt(file, position + 4));
+      const std::size_t first = group.keyOffsets.size();
+      group.keyOffsets.resize(first + count);
+      group.valueOffsets.resize(first + count);
+      std::uint32_t* keys = group.keyOffsets.data() + first;
+      std::uint32_t* values = group.valueOffsets.data() + first;
+      for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = wordAt(file, position);
+        values[i] = wordAt(file, position + 4);
         position += kPairBytes;
       }
     }

@@ -27,6 +27,20 @@ class OutputBuffer {
   // Writes what is left and closes the file. False when any write or the close failed.
   bool finish();
 
+  // Direct filling, for writers of many short pieces: `room` returns where
+  // the next `count` bytes go, writing out the buffer first when they do not
+  // fit, and `advance` takes in the bytes filled up to `end`. Null when
+  // `count` is more than the buffer holds or a write has failed; the caller
+  // then falls back to the calls above.
+  char* room(std::size_t count) {
+    if (kCapacity - used_ < count) {
+      if (count > kCapacity) return nullptr;
+      flush();
+    }
+    return failed_ ? nullptr : buffer_.get() + used_;
+  }
+  void advance(const char* end) { used_ = std::size_t(end - buffer_.get()); }
+
  private:
   void flush();
   void reserveRoom(std::size_t count) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files.hpp"
+
 namespace vell {
 
 std::uint32_t intern(StringPool& pool, std::string_view text) {
@@ -21,6 +23,8 @@ std::uint32_t appendNew(StringPool& pool, std::string_view text) {
 }
 
 namespace {
+constexpr std::size_t kLargeIndex = std::size_t{2} << 20;
+
 std::size_t offsetHome(std::uint32_t offset, std::size_t mask) {
   return std::size_t((std::uint64_t(offset) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
@@ -29,7 +33,14 @@ std::size_t offsetHome(std::uint32_t offset, std::size_t mask) {
 void indexOffsets(StringPool& pool) {
   std::size_t capacity = 16;
   while (capacity < pool.offsets.size() * 2) capacity *= 2;
-  std::vector<StringPool::Slot> slots(capacity, StringPool::Slot{0, 0});
+  // The index of a large pool is memory of its own: large pages save the
+  // fault that each of its small pages would cost when first written.
+  std::vector<StringPool::Slot> slots;
+  slots.reserve(capacity);
+  if (capacity * sizeof(StringPool::Slot) >= kLargeIndex) {
+    platform::preferLargePages(slots.data(), capacity * sizeof(StringPool::Slot));
+  }
+  slots.resize(capacity, StringPool::Slot{0, 0});
   const std::size_t mask = capacity - 1;
   for (std::size_t i = 0; i < pool.offsets.size(); ++i) {
     std::size_t at = offsetHome(pool.offsets[i], mask);

@@ -166,6 +166,31 @@ TEST(Limits, RecordsReadIntoOneGroupGrowItsListsStepByStep) {
   EXPECT_LT(allocations, 200u) << "the root's lists were reallocated for every record";
 }
 
+TEST(Limits, PoolListsAreSizedOnce) {
+  // A pool of many strings: its lists and index are each made once at their
+  // final size, not grown and copied again and again as strings are found.
+  constexpr std::uint32_t kStrings = 200'000;
+  std::string binary;
+  testing::appendWord(binary, 0x11B1);
+  testing::appendWord(binary, 1);
+  for (std::uint32_t word : {24u, testing::kNoLinkWord, testing::kNoLinkWord, 0u}) {
+    testing::appendWord(binary, word);
+  }
+  for (std::uint32_t i = 0; i < kStrings; ++i) binary += std::string_view("s", 2);
+
+  CaptureStops capture;
+  StringPool pool;
+  const std::uint64_t before = testing::allocationsSoFar();
+  readStringPool(binary, pool);
+  const std::uint64_t allocations = testing::allocationsSoFar() - before;
+
+  ASSERT_EQ(pool.strings.size(), kStrings);
+  EXPECT_EQ(pool.offsets.back(), 24 + 2 * (kStrings - 1));
+  EXPECT_EQ(stringAt(pool, 24 + kStrings), "s");
+  EXPECT_EQ(stringAt(pool, 25 + kStrings), "");  // a zero byte, not the start of a string
+  EXPECT_LE(allocations, 3u) << "the pool's lists were grown step by step";
+}
+
 #ifndef _WIN32
 // A view of `size` bytes backed by untouched anonymous memory: pages that are
 // never written cost nothing, so a 4 GiB "file" can be examined in memory.

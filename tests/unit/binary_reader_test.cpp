@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
 #include "binary_builder.hpp"
 #include "decompile/tree_reassembly.hpp"
 #include "in_process.hpp"
@@ -72,6 +76,67 @@ TEST(BinaryReader, LowestDepthWinsATie) {
                                  .text("r").text("a").text("g").text("b")
                                  .bytes();
   EXPECT_EQ(readTree(binary), R"("r" { "a" { "g" } "b" })");
+}
+
+// A chain of `levels` groups, each the first child of the one before, and
+// after it one more record that every group whose depth is in `announcing`
+// names as its next sibling. Returns the depth at which that record was
+// placed, or -1 when it was read into the deepest group.
+int depthOfLastRecord(std::size_t levels, std::initializer_list<std::uint32_t> announcing) {
+  const std::uint32_t last = 8 + 16 * std::uint32_t(levels);
+  const std::uint32_t poolStart = last + 16;
+  BinaryBuilder builder;
+  builder.header();
+  for (std::uint32_t depth = 0; depth < levels; ++depth) {
+    const bool announces = std::find(announcing.begin(), announcing.end(), depth) != announcing.end();
+    const std::uint32_t child = depth + 1 < levels ? 8 + 16 * (depth + 1) : kNone;
+    builder.words({poolStart, announces ? last : kNone, child, 0});
+  }
+  builder.words({poolStart, kNone, kNone, 0}).text("g");
+
+  CaptureStops capture;
+  StringPool pool;
+  readStringPool(builder.bytes(), pool);
+  Group root;
+  readGroupRecords(builder.bytes(), root, pool.offsets.front());
+  for (const Group* group = &root; !group->children.empty(); group = &group->children.front()) {
+    if (group->children.size() == 2) return group->children.back().depth;
+  }
+  return -1;
+}
+
+TEST(BinaryReader, LowestAnnouncingDepthWinsAtEveryDepth) {
+  // Shallow and deep levels are looked up in different ways; the lowest depth
+  // that announced the position takes the record wherever the others lie.
+  const struct {
+    std::initializer_list<std::uint32_t> announcing;
+    int placedAt;
+  } cases[] = {
+      {{3, 20}, 3},   {{20, 3}, 3},  {{15, 16}, 15}, {{16, 15}, 15}, {{16}, 16},
+      {{17, 19}, 17}, {{30}, 30},    {{1, 2}, 1},    {{}, -1},
+  };
+  for (const auto& c : cases) {
+    std::string announcing;
+    for (std::uint32_t depth : c.announcing) announcing += std::to_string(depth) + " ";
+    EXPECT_EQ(depthOfLastRecord(32, c.announcing), c.placedAt) << "announced at depths " << announcing;
+  }
+}
+
+TEST(TreeReassembly, EveryKeyOffsetGetsAKeyAndAValue) {
+  // A tree built by hand may have fewer value offsets than key offsets: the
+  // missing values are empty and every key still has one.
+  CaptureStops capture;
+  const std::string binary =
+      BinaryBuilder().header().words({24, kNone, kNone, 0}).text("r").text("k").text("v").bytes();
+  StringPool pool;
+  readStringPool(binary, pool);
+  Group root;
+  root.nameOffset = 24;
+  root.keyOffsets = {26, 28, 26};
+  root.valueOffsets = {28};
+  root.addChild().nameOffset = 26;
+  reassembleTree(root, pool);
+  EXPECT_EQ(dumpTree(root), R"("r" ["k"="v" "v"="" "k"=""] { "k" })");
 }
 
 struct DefinedCase {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "binary_builder.hpp"
 #include "compile/text_reader.hpp"
 #include "in_process.hpp"
@@ -61,6 +65,89 @@ TEST(TextWriter, EmptyTextsAndLineFeedsInsideTexts) {
   attribute(root.addChild() = named("two\nlines"), "a\nb", "c");
   EXPECT_EQ(writeText(root),
             "XMLB  {\r\n = v ;\r\nk =  ;\r\n   two\r\nlines {\r\n   a\r\nb = c ;\r\n   }\r\n\r\n}\r\n");
+}
+
+// The layout spelled out piece by piece, without the writer's buffering:
+// indentation, texts with every LF as CR LF, a text missing for an offset
+// pair written empty.
+std::string referenceText(const Group& root) {
+  auto crlf = [](std::string_view text) {
+    std::string written;
+    for (char c : text) {
+      if (c == '\n') written += '\r';
+      written += c;
+    }
+    return written;
+  };
+  std::string out = "XMLB ";
+  std::function<void(const Group&, std::size_t)> add = [&](const Group& group, std::size_t depth) {
+    const std::string indent(3 * depth, ' ');
+    out += indent + crlf(group.name) + " {\r\n";
+    for (std::size_t i = 0; i < group.keyOffsets.size(); ++i) {
+      const std::string_view key = i < group.keys.size() ? group.keys[i] : "";
+      const std::string_view value = i < group.values.size() ? group.values[i] : "";
+      out += indent + crlf(key) + " = " + crlf(value) + " ;\r\n";
+    }
+    for (const Group& child : group.children) {
+      add(child, depth + 1);
+      out += "\r\n";
+    }
+    out += indent + "}\r\n";
+  };
+  add(root, 0);
+  return out;
+}
+
+TEST(TextWriter, WritesWhatThePlainLayoutGives) {
+  // Texts of every length up to 40 with a line feed nowhere, first, in the
+  // middle, last or throughout; indentation past 64 spaces; lines that cross
+  // the buffer's end; a line longer than the buffer; missing texts.
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += char('a' + i % 26);
+    texts.push_back(plain);
+    if (length == 0) continue;
+    for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string withLineFeed = plain;
+      withLineFeed[at] = '\n';
+      texts.push_back(withLineFeed);
+    }
+    texts.push_back(std::string(length, '\n'));
+  }
+  const std::string huge = std::string(OutputBuffer::kCapacity, 'h') + "\n" + std::string(999, 't');
+
+  Group root = named("root");
+  Group* deepest = &root;
+  for (std::size_t depth = 1; depth <= 30; ++depth) {
+    deepest = &deepest->addChild();
+    deepest->name = texts[depth * 3];
+    attribute(*deepest, texts[depth], texts[texts.size() - depth]);
+  }
+  for (const std::string& text : texts) {
+    Group& child = root.addChild() = named(text);
+    for (const std::string& other : texts) attribute(child, text, other);
+  }
+  attribute(*deepest, huge, "v");
+  attribute(*deepest, "k", huge);
+  Group& sparse = root.addChild() = named("sparse");
+  sparse.addAttribute("only key", "first value");
+  sparse.values.push_back("second value");
+  sparse.keyOffsets.assign(3, 0);
+  sparse.valueOffsets.assign(3, 0);
+
+  const std::string expected = referenceText(root);
+  ASSERT_GT(expected.size(), 3 * OutputBuffer::kCapacity);
+  EXPECT_TRUE(writeText(root) == expected) << "the written text differs from the plain layout";
+  // Each way of copying texts on its own; the wide one where the processor has it.
+  for (bool wide : {false, true}) {
+    if (wide && !wideTextCopyAvailable()) continue;
+    const std::string written = captureOutput([&](OutputBuffer& out) {
+      out.write("XMLB ");
+      writeGroupText(out, root, 0, wide);
+    });
+    EXPECT_TRUE(written == expected) << (wide ? "wide" : "portable") << " copying differs";
+  }
 }
 
 TEST(TextWriter, DecompilesTheLayoutExample) {
