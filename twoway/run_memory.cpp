@@ -3,7 +3,8 @@
 // That removes the allocator's bookkeeping from the millions of small lists a
 // large tree holds, and lets each block ask for large pages, so that filling
 // fresh memory costs a fraction of the page faults. Large allocations (the
-// file buffers) still go to the system allocator and are freed as usual.
+// file buffers, the longest lists) still go to the system allocator and are
+// freed as usual, but ask for large pages too.
 //
 // Spare memory that a conversion hands over (the pages of a source already
 // read) is carved first: its pages are in place already, where a fresh block
@@ -16,12 +17,19 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 #include "shared/files.hpp"
 #include "shared/spare_memory.hpp"
 
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{32} << 20;
+// Blocks start on a large-page boundary, so that every part of them can be
+// a large page rather than the ragged ends falling back to small ones.
+constexpr std::size_t kBlockAlignment = std::size_t{2} << 20;
 constexpr std::size_t kLargeBytes = std::size_t{1} << 20;  // served by malloc
 constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
@@ -65,16 +73,27 @@ char* alignUp(char* p) {
   return reinterpret_cast<char*>((value + kAlignment - 1) & ~std::uintptr_t(kAlignment - 1));
 }
 
+// Never freed: a block lives until the run ends.
+char* newBlock() {
+#if defined(_WIN32)
+  return static_cast<char*>(_aligned_malloc(kBlockBytes, kBlockAlignment));
+#else
+  return static_cast<char*>(std::aligned_alloc(kBlockAlignment, kBlockBytes));
+#endif
+}
+
 void* allocate(std::size_t size) {
   if (size == 0) size = 1;
   if (size >= kLargeBytes || blockCount == kMaxBlocks) {
-    if (void* bytes = std::malloc(size)) return bytes;
-    throw std::bad_alloc();
+    void* bytes = std::malloc(size);
+    if (!bytes) throw std::bad_alloc();
+    vell::platform::preferLargePages(bytes, size);
+    return bytes;
   }
   size = (size + kAlignment - 1) & ~(kAlignment - 1);
   if (void* bytes = spare.take(size)) return bytes;
   if (void* bytes = own.take(size)) return bytes;
-  char* block = static_cast<char*>(std::malloc(kBlockBytes));
+  char* block = newBlock();
   if (!block) throw std::bad_alloc();
   vell::platform::preferLargePages(block, kBlockBytes);
   blocks[blockCount++] = {block, block + kBlockBytes};
