@@ -6,6 +6,7 @@
 #include "binary_writer.hpp"
 #include "shared/console.hpp"
 #include "shared/messages.hpp"
+#include "shared/prefetch.hpp"
 
 namespace vell {
 
@@ -33,6 +34,11 @@ void internTree(Group& root, OffsetOf offsetOf) {
     }
     for (auto child = group.children.rbegin(); child != group.children.rend(); ++child) {
       pending.push_back(&*child);
+      // Its first texts are fetched while the groups before it are interned.
+      if (!child->keys.empty()) {
+        prefetchBytes(child->keys.data(), sizeof(std::string_view));
+        prefetchBytes(child->values.data(), sizeof(std::string_view));
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "shared/console.hpp"
 #include "shared/files.hpp"
 #include "shared/messages.hpp"
+#include "shared/prefetch.hpp"
 
 namespace vell {
 
@@ -47,13 +48,7 @@ void reserveLarge(std::vector<T>& list, std::size_t count) {
 }
 
 // A hint that the bytes at `p` are read soon.
-inline void prefetch(const char* p) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
+inline void prefetch(const char* p) { prefetchBytes(p, 1); }
 
 // Where the next record of each depth is expected. Entry k: the next sibling
 // of the group last placed at depth k, or the first child of the group at

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/prefetch.hpp"
+
 // The wide way of copying texts uses 256-bit vector instructions with byte
 // masks, chosen at run time on processors that have them; elsewhere only
 // the portable way is built. Not on Windows: GCC there does not align the
@@ -155,18 +157,8 @@ struct WideCopy {
 };
 #endif
 
-// Asks for a group's own bytes to be fetched into the cache: every 64-byte
-// line they touch.
-inline void prefetchGroup(const Group* group) {
-#if defined(__GNUC__) || defined(__clang__)
-  const char* first = reinterpret_cast<const char*>(group);
-  const char* last = first + sizeof(Group) - 1;
-  for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(last);
-#else
-  (void)group;
-#endif
-}
+// Asks for a group's own bytes to be fetched into the cache.
+inline void prefetchGroup(const Group* group) { prefetchBytes(group, sizeof(Group)); }
 
 // The group's opening line and attribute lines. Each line that fits the
 // buffer is formatted in place; longer ones (deep indentation, huge texts)
