@@ -39,7 +39,8 @@ std::size_t applyTextModeOnRead(char* bytes, std::size_t size) {
   while (stop - read >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(read));
     const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, endByte)));
-    if (ends != 0) return std::size_t(compactTail(read, read + std::countr_zero(ends), write) - bytes);
+    if (ends != 0)
+      return std::size_t(compactTail(read, read + std::countr_zero(ends), write) - bytes);
     unsigned returns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)));
     if (returns == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(write), block);
