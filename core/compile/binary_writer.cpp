@@ -19,24 +19,12 @@ struct Frame {
   std::size_t preorderIndex;
 };
 
-std::size_t countGroups(const Group& root) {
-  std::size_t count = 0;
-  std::vector<const Group*> pending{&root};
-  while (!pending.empty()) {
-    const Group* next = pending.back();
-    pending.pop_back();
-    ++count;
-    for (const Group& child : next->children) pending.push_back(&child);
-  }
-  return count;
-}
-
 // Subtree record sizes, indexed by pre-order position. 32 bits each: the
-// caller has made sure that the whole file fits 32-bit offsets. Sized once,
-// as this list is alive while the tree is at its largest.
+// caller has made sure that the whole file fits 32-bit offsets. Four bytes a
+// group against the tree's hundred and more, so the list simply grows: a
+// walk to count the groups first would cost more than the growth.
 std::vector<std::uint32_t> subtreeRecordBytes(const Group& root) {
   std::vector<std::uint32_t> sizes;
-  sizes.reserve(countGroups(root));
   std::vector<Frame<const Group>> stack{{&root, 0, 0}};
   sizes.push_back(std::uint32_t(ownRecordBytes(root)));
   while (!stack.empty()) {
