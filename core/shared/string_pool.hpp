@@ -24,15 +24,14 @@ struct StringPool {
   // Compile side: finds earlier strings for `intern`.
   StringIndex index;
 
-  struct Slot {
-    std::uint32_t indexPlusOne;
-    std::uint32_t hashTag;
-  };
-
   // Decompile side: open-addressing index from offset to string, built once
   // by `indexOffsets` after the pool is read. Each slot holds an index + 1
   // (0 is empty) and the offset itself. Used only while it covers every entry
   // of `offsets`; otherwise `stringAt` searches `offsets` directly.
+  struct Slot {
+    std::uint32_t indexPlusOne;
+    std::uint32_t hashTag;
+  };
   std::vector<Slot> offsetSlots;
   std::size_t offsetSlotsCover = 0;
 };
