@@ -15,7 +15,13 @@ std::string_view TextStore::keep(std::string_view text) {
   if (found != StringIndex::npos) return strings_[found];
   strings_.push_back(copyIn(text));
   index_.addLast(strings_);
+  count_ = strings_.size();
   return strings_.back();
+}
+
+void TextStore::forgetIndex() {
+  std::vector<std::string_view>().swap(strings_);
+  index_ = StringIndex();
 }
 
 std::string_view TextStore::copyIn(std::string_view text) {

@@ -30,12 +30,19 @@ class TextStore {
   }
 
   // How many distinct strings are kept.
-  std::size_t size() const { return strings_.size(); }
+  std::size_t size() const { return count_; }
+
+  // Frees what finding a text among the kept ones takes: once the reading is
+  // done only the strings and their ids are needed, and for a text of mostly
+  // distinct strings the index is the larger part. `keep` must not be called
+  // afterwards.
+  void forgetIndex();
 
  private:
   std::string_view copyIn(std::string_view text);
 
   std::vector<std::string_view> strings_;
+  std::size_t count_ = 0;
   StringIndex index_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;

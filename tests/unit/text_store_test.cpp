@@ -34,7 +34,7 @@ TEST(TextStore, KeepsEachDistinctTextOnceWithIdsInFirstKeptOrder) {
   EXPECT_EQ(kept[9].data(), kept[5].data());
 }
 
-TEST(TextStore, ManyTextsStayIntactAcrossIndexGrowthAndNewBlocks) {
+TEST(TextStore, ManyTextsStayIntactAcrossIndexGrowthNewBlocksAndForgettingTheIndex) {
   TextStore store;
   std::vector<std::string_view> kept;
   for (int i = 0; i < 50000; ++i) kept.push_back(store.keep("text number " + std::to_string(i)));
@@ -43,6 +43,14 @@ TEST(TextStore, ManyTextsStayIntactAcrossIndexGrowthAndNewBlocks) {
     ASSERT_EQ(kept[i], "text number " + std::to_string(i));
     ASSERT_EQ(TextStore::idOf(kept[i]), std::uint32_t(i));
     ASSERT_EQ(store.keep("text number " + std::to_string(i)).data(), kept[i].data());
+  }
+
+  // Without the index the strings and their ids are all still there.
+  store.forgetIndex();
+  EXPECT_EQ(store.size(), 50000u);
+  for (int i = 0; i < 50000; ++i) {
+    ASSERT_EQ(kept[i], "text number " + std::to_string(i));
+    ASSERT_EQ(TextStore::idOf(kept[i]), std::uint32_t(i));
   }
 }
 
