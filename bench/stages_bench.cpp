@@ -92,8 +92,7 @@ void BM_readTextSource(benchmark::State& state) {
 // A fresh copy of the text, which reading into a store hands back.
 ByteBuffer textCopy(const Inputs& in) {
   ByteBuffer text;
-  text.resize(in.text.size());
-  std::memcpy(text.data(), in.text.data(), in.text.size());
+  text.assign(in.text);
   return text;
 }
 

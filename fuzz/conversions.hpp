@@ -131,8 +131,7 @@ inline StoreCompiled compileTextThroughStore(std::string_view stored) {
   StoreCompiled result;
   try {
     ByteBuffer source;
-    source.resize(stored.size());
-    if (!stored.empty()) std::memcpy(source.data(), stored.data(), stored.size());
+    source.assign(stored);
     source.resize(applyTextModeOnRead(source.data(), source.size()));
     PreparedBinary prepared;
     prepareBinaryFile(source, prepared);

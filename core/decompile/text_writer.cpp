@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/prefetch.hpp"
+#include "shared/unaligned.hpp"
 
 // The wide way of copying texts uses 256-bit vector instructions with byte
 // masks, chosen at run time on processors that have them; elsewhere only
@@ -59,18 +60,6 @@ bool hasLineFeed(std::uint64_t word) {
   return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
 }
 
-std::uint64_t load64(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-std::uint32_t load32(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word;
-}
-
 // A text with a line feed in it: each one becomes CR LF.
 char* putTextWithLineFeeds(char* out, std::string_view text) {
   for (char c : text) {
@@ -90,20 +79,20 @@ char* putTextPortable(char* out, std::string_view text) {
   if (n >= 8) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-      const std::uint64_t word = load64(p + i);
+      const std::uint64_t word = loadWord64(p + i);
       if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
       std::memcpy(out + i, &word, 8);
     }
     if (i != n) {
-      const std::uint64_t word = load64(p + n - 8);
+      const std::uint64_t word = loadWord64(p + n - 8);
       if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
       std::memcpy(out + n - 8, &word, 8);
     }
     return out + n;
   }
   if (n >= 4) {
-    const std::uint32_t first = load32(p);
-    const std::uint32_t last = load32(p + n - 4);
+    const std::uint32_t first = loadWord32(p);
+    const std::uint32_t last = loadWord32(p + n - 4);
     if (hasLineFeed(std::uint64_t(first) | std::uint64_t(last) << 32)) {
       return putTextWithLineFeeds(out, text);
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,8 +99,7 @@ TEST(PoolBuilder, StoreIdsGiveTheSamePoolAsInterning) {
 
     testing::CaptureStops capture;
     ByteBuffer buffer;
-    buffer.resize(text.size());
-    std::copy(text.begin(), text.end(), buffer.data());
+    buffer.assign(text);
     TextStore store;
     Group root;
     StringPool pool;

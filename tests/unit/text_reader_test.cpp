@@ -28,8 +28,7 @@ std::string readTree(const std::string& text) {
 
 ByteBuffer bufferOf(const std::string& text) {
   ByteBuffer buffer;
-  buffer.resize(text.size());
-  if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
+  buffer.assign(text);
   return buffer;
 }
 
