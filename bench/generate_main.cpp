@@ -1,5 +1,6 @@
-// vell_bench_generate SIZE_MB OUT_FILE [SEED]: writes a generated text source
-// of about SIZE_MB megabytes (10^6 bytes) to OUT_FILE.
+// vell_bench_generate SIZE_MB OUT_FILE [SEED] [distinct]: writes a generated
+// text source of about SIZE_MB megabytes (10^6 bytes) to OUT_FILE; with
+// "distinct", nearly every key and value is a string of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,14 +9,15 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SIZE_MB OUT_FILE [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SIZE_MB OUT_FILE [SEED] [distinct]\n", argv[0]);
     return 2;
   }
   const std::uint64_t megabytes = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261212;
   std::string text;
   text.reserve(megabytes * 1000000 + (1u << 16));
-  vell::bench::generateSource(text, megabytes * 1000000, seed);
+  const bool distinct = argc > 4 && std::string(argv[4]) == "distinct";
+  vell::bench::generateSource(text, megabytes * 1000000, seed, distinct);
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (!file) {

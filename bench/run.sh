@@ -96,6 +96,37 @@ echo "x_cat / x_dd: wall time relative to copying the same text with cat / dd bs
 echo "x_size: peak RSS over the input size (compile) or over the larger of input and output (decompile)"
 echo "MB/s counts the text source's bytes in both directions"
 
+# Two shapes that cost the most memory per byte: a text whose keys and values
+# are nearly all distinct, and a binary whose pool is 50 million one-byte
+# strings that no record names.
+echo
+echo "Awkward shapes; fastest of $repeat runs"
+printf '%-36s %9s %9s %8s %9s %8s\n' case input_MB seconds x_cat peak_MB x_size
+distinct="$data/distinct100.txt"
+[ -s "$distinct" ] || "$generate" 100 "$distinct" 7 distinct >/dev/null
+"$program" -c "$distinct" "$data/distinct100.bin" </dev/null >/dev/null
+"$program" "$data/distinct100.bin" "$data/distinct100.back" </dev/null >/dev/null
+cmp -s "$distinct" "$data/distinct100.back" || { echo "round trip of $distinct changed the text" >&2; exit 1; }
+unnamed="$data/unnamed-pool.bin"
+[ -s "$unnamed" ] || python3 - "$unnamed" <<'PY'
+import struct, sys
+with open(sys.argv[1], "wb") as f:
+    f.write(struct.pack("<6I", 0x11B1, 1, 24, 0xFFFFFFFF, 0xFFFFFFFF, 0))
+    f.write(b"r\0" + b"x\0" * 50_000_000)
+PY
+shape() {  # name, file compared with cat, program arguments...
+  local name=$1 against=$2; shift 2
+  measure "${copy_with_cat[@]}" "$against" "$data/copy"; local cat_ns=$best_ns
+  measure "$program" "$@"
+  awk -v n="$name" -v b="$(stat -c %s "$against")" -v ns="$best_ns" -v cat="$cat_ns" -v kb="$peak_kb" 'BEGIN{
+    printf "%-36s %9.1f %9.3f %8.2f %9.1f %8.2f\n", n, b/1e6, ns/1e9, ns/cat, kb*1024/1e6, kb*1024/b }'
+}
+shape "compile, distinct strings" "$distinct" -c "$distinct" "$data/distinct100.bin"
+shape "decompile, distinct strings" "$distinct" "$data/distinct100.bin" "$data/distinct100.back"
+shape "decompile, unnamed one-byte pool" "$unnamed" "$unnamed" "$data/unnamed.txt"
+rm -f "$data/copy" "$data/distinct100.back" "$data/unnamed.txt"
+echo "x_cat compares with cat of the larger file; x_size is peak RSS over it"
+
 if [ "${KEEP:-0}" != 1 ]; then
-  rm -f "$data"/source200.* "$data"/back200.txt "$data/rss"
+  rm -f "$data"/source200.* "$data"/back200.txt "$data/rss" "$data"/distinct100.* "$unnamed"
 fi

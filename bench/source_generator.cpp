@@ -91,8 +91,8 @@ Vocabulary makeVocabulary(Random& random) {
 
 class Writer {
  public:
-  Writer(std::string& out, Random& random, const Vocabulary& vocabulary)
-      : out_(out), random_(random), vocabulary_(vocabulary) {}
+  Writer(std::string& out, Random& random, const Vocabulary& vocabulary, bool distinct)
+      : out_(out), random_(random), vocabulary_(vocabulary), distinct_(distinct) {}
 
   // One group with its subtree, as the text writer lays it out.
   void writeGroup(std::size_t depth, std::size_t maxDepth) {
@@ -117,8 +117,10 @@ class Writer {
     for (std::size_t i = 0; i < count; ++i) {
       indent(depth);
       out_ += vocabulary_.keys[random_.skewed(vocabulary_.keys.size())];
+      if (distinct_) out_ += std::to_string(counter_++);
       out_ += " = ";
       out_ += vocabulary_.values[random_.skewed(vocabulary_.values.size())];
+      if (distinct_) out_ += std::to_string(counter_++);
       out_ += " ;\r\n";
     }
   }
@@ -129,14 +131,16 @@ class Writer {
   std::string& out_;
   Random& random_;
   const Vocabulary& vocabulary_;
+  bool distinct_;
+  std::uint64_t counter_ = 0;
 };
 
 }  // namespace
 
-void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed) {
+void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed, bool distinct) {
   Random random(seed);
   const Vocabulary vocabulary = makeVocabulary(random);
-  Writer writer(out, random, vocabulary);
+  Writer writer(out, random, vocabulary, distinct);
   const std::size_t start = out.size();
 
   out += "XMLB configuration {\r\n";

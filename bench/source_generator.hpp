@@ -13,6 +13,9 @@ namespace vell::bench {
 
 // Appends a text source of about `targetBytes` bytes (a little more: the last
 // section is finished) to `out`. The same seed always gives the same text.
-void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed);
+// With `distinct`, every key and value carries a number of its own, so that
+// nearly no string repeats.
+void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed,
+                    bool distinct = false);
 
 }  // namespace vell::bench

@@ -11,50 +11,61 @@
 #include <string>
 #include <string_view>
 
-#include "conversions.hpp"
+#include "checks.hpp"
+#include "compile/text_reader.hpp"
 #include "tree_checks.hpp"
+#include "vell/convert.hpp"
 
 namespace {
 
+using namespace vell;
 using namespace vell::fuzzing;
 
-// The binary that the compiler made of a text: decompile it and compile the
-// text back.
-void checkCompilerBinary(const Compiled& first) {
-  Decompiled text;
-  if (!decompileBinary(first.binary, text)) fault("a compiled file was refused: " + text.stopMessage);
-  Compiled second;
-  if (!compileText(text.text, second)) {
-    fault("the text the writer made was refused: " + second.stopMessage);
-  }
-  if (!textReadsBackExactly(first.root)) return;
-  require(second.binary == first.binary, "binary -> text -> binary changed the bytes");
-  Decompiled again;
-  if (!decompileBinary(second.binary, again)) fault("a compiled file was refused: " + again.stopMessage);
-  require(again.text == text.text, "text -> binary -> text changed the writer's text");
+std::string decompiledOrFault(const std::string& binary) {
+  Result<std::string> text = decompile(binary);
+  if (!text) fault("a compiled file was refused: " + text.fault().message());
+  return std::move(*text);
+}
+
+// True when every string of the text's tree survives the text form.
+bool readsBackExactly(std::string_view source) {
+  detail::TextTree tree;
+  if (detail::readTextSource(source, tree)) fault("a text that compiled does not read");
+  return textReadsBackExactly(flatten(tree, false));
+}
+
+// The binary that the compiler made of `source`: decompile it and compile
+// the text back.
+void checkCompilerBinary(std::string_view source, const std::string& first) {
+  const std::string text = decompiledOrFault(first);
+  const Result<std::string> second = compile(text);
+  if (!second) fault("the text the writer made was refused: " + second.fault().message());
+  if (!readsBackExactly(source)) return;
+  require(*second == first, "binary -> text -> binary changed the bytes");
+  require(decompiledOrFault(*second) == text, "text -> binary -> text changed the writer's text");
 }
 
 void startFromText(std::string_view input) {
-  Compiled first;
-  if (!compileText(input, first)) return;
-  checkCompilerBinary(first);
+  const Result<std::string> first = compile(input);
+  if (first) checkCompilerBinary(input, *first);
 }
 
 void startFromBinary(std::string_view input) {
-  Decompiled first;
-  if (!decompileBinary(input, first)) return;
-  const bool exact = textReadsBackExactly(first.root);
-  Compiled compiled;
-  if (!compileText(first.text, compiled)) {
-    require(!exact, "the text the writer made was refused: " + compiled.stopMessage);
+  const Result<std::string> first = decompile(input);
+  if (!first) return;
+  const Result<Document> document = Document::open(input);
+  if (!document) fault("a file that decompiles does not open: " + document.fault().message());
+  const bool exact = textReadsBackExactly(flatten(*document));
+  const Result<std::string> compiled = compile(*first);
+  if (!compiled) {
+    require(!exact, "the text the writer made was refused: " + compiled.fault().message());
     return;
   }
   if (exact) {
-    Decompiled back;
-    if (!decompileBinary(compiled.binary, back)) fault("a compiled file was refused: " + back.stopMessage);
-    require(back.text == first.text, "binary -> text -> binary -> text changed the text");
+    require(decompiledOrFault(*compiled) == *first,
+            "binary -> text -> binary -> text changed the text");
   }
-  checkCompilerBinary(compiled);
+  checkCompilerBinary(*first, *compiled);
 }
 
 }  // namespace

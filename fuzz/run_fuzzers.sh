@@ -12,13 +12,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-run"
 rm -rf "$work"
 
-for target in text_to_binary binary_to_text round_trip; do
+for target in text_to_binary binary_to_text round_trip document; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/findings"
   if [ "$target" = round_trip ]; then
     for seed in "$here"/corpus/*/*; do
       cp "$seed" "$dir/corpus/$(basename "$(dirname "$seed")")-$(basename "$seed")"
     done
+  elif [ "$target" = document ]; then
+    cp "$here/corpus/binary_to_text/"* "$dir/corpus/"
   else
     cp "$here/corpus/$target/"* "$dir/corpus/"
   fi

@@ -1,45 +1,25 @@
 #pragma once
-// Properties of trees that the fuzz targets check. Every walk uses an
-// explicit stack, like the stages themselves.
+// Trees as the fuzz targets compare them: every group in document order with
+// its depth, name and attributes. Every walk uses an explicit stack, like the
+// conversions themselves.
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "shared/group.hpp"
+#include "compile/text_tree.hpp"
+#include "vell/document.hpp"
 
 namespace vell::fuzzing {
 
-inline bool holdsAnyOf(std::string_view text, std::string_view bytes) {
-  return text.find_first_of(bytes) != std::string_view::npos;
-}
-
-// True when the text the writer makes of this tree reads back as the very
-// same tree. Bytes that text mode or the line grammar cannot carry break
-// that: a line feed, carriage return, 0x1A or zero byte anywhere (a zero byte
-// also cuts the string in the binary pool); a space in the root's name (only
-// its first word is read back); a brace in a key or value (the line turns
-// into an opening or closing line); an "=" in a key (the line splits there).
-inline bool textReadsBackExactly(const Group& root) {
-  using namespace std::string_view_literals;
-  constexpr std::string_view kNeverCarried = "\n\r\x1A\0"sv;
-  if (holdsAnyOf(root.name, " ")) return false;
-  std::vector<const Group*> pending{&root};
-  while (!pending.empty()) {
-    const Group& group = *pending.back();
-    pending.pop_back();
-    if (holdsAnyOf(group.name, kNeverCarried)) return false;
-    for (std::string_view key : group.keys) {
-      if (holdsAnyOf(key, kNeverCarried) || holdsAnyOf(key, "{}=")) return false;
-    }
-    for (std::string_view value : group.values) {
-      if (holdsAnyOf(value, kNeverCarried) || holdsAnyOf(value, "{}")) return false;
-    }
-    for (const Group& child : group.children) pending.push_back(&child);
-  }
-  return true;
-}
+struct FlatGroup {
+  std::size_t depth;
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  friend bool operator==(const FlatGroup&, const FlatGroup&) = default;
+};
+using FlatTree = std::vector<FlatGroup>;
 
 // What a string becomes after a trip through the binary pool: it ends at its
 // first zero byte.
@@ -47,27 +27,76 @@ inline std::string_view cutAtZero(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
-// True when `decoded` (read back from a binary file) has the shape, names,
-// keys and values of `original` (the tree that was written), strings cut at
-// their first zero byte, and every decoded group's lists agree in length.
-inline bool sameTreeThroughBinary(const Group& original, const Group& decoded) {
-  std::vector<std::pair<const Group*, const Group*>> pending{{&original, &decoded}};
+// The tree the text reader built; with `cut`, strings cut as the pool will
+// cut them.
+inline FlatTree flatten(const detail::TextTree& tree, bool cut = true) {
+  auto text = [&](std::uint32_t id) {
+    return cut ? cutAtZero(tree.strings.at(id)) : tree.strings.at(id);
+  };
+  FlatTree flat;
+  std::vector<std::uint32_t> openEnds;
+  for (std::uint32_t i = 0; i < tree.groups.size(); ++i) {
+    while (!openEnds.empty() && openEnds.back() <= i) openEnds.pop_back();
+    const detail::TextGroup& group = tree.groups[i];
+    FlatGroup& out = flat.emplace_back();
+    out.depth = openEnds.size();
+    out.name = text(group.name);
+    for (std::uint32_t a = 0; a < group.attributeCount; ++a) {
+      const detail::TextAttribute& attribute = tree.attributes[group.firstAttribute + a];
+      out.attributes.emplace_back(text(attribute.key), text(attribute.value));
+    }
+    openEnds.push_back(group.end);
+  }
+  return flat;
+}
+
+// The tree of an open document, through its public accessors only.
+inline FlatTree flatten(const Document& document) {
+  FlatTree flat;
+  std::vector<std::pair<ChildRange::iterator, ChildRange::iterator>> pending;
+  auto visit = [&](Group group) {
+    FlatGroup& out = flat.emplace_back();
+    out.depth = pending.size();
+    out.name = group.name();
+    for (Attribute attribute : group.attributes()) {
+      out.attributes.emplace_back(attribute.key, attribute.value);
+    }
+    const ChildRange children = group.children();
+    pending.emplace_back(children.begin(), children.end());
+  };
+  visit(document.root());
   while (!pending.empty()) {
-    auto [a, b] = pending.back();
-    pending.pop_back();
-    if (cutAtZero(a->name) != b->name) return false;
-    if (a->keys.size() != b->keys.size() || b->values.size() != b->keys.size() ||
-        b->keyOffsets.size() != b->keys.size() || b->valueOffsets.size() != b->keys.size()) {
-      return false;
+    auto& [next, end] = pending.back();
+    if (next == end) {
+      pending.pop_back();
+      continue;
     }
-    for (std::size_t i = 0; i < a->keys.size(); ++i) {
-      if (cutAtZero(a->keys[i]) != b->keys[i] || cutAtZero(a->values[i]) != b->values[i]) {
-        return false;
-      }
-    }
-    if (a->children.size() != b->children.size()) return false;
-    for (std::size_t i = 0; i < a->children.size(); ++i) {
-      pending.push_back({&a->children[i], &b->children[i]});
+    const Group child = *next;
+    ++next;
+    visit(child);
+  }
+  return flat;
+}
+
+inline bool holdsAnyOf(std::string_view text, std::string_view bytes) {
+  return text.find_first_of(bytes) != std::string_view::npos;
+}
+
+// True when the text the writer makes of this tree reads back as the very
+// same tree. Bytes that text mode or the line grammar cannot carry break
+// that: a line feed, carriage return, 0x1A or zero byte anywhere; a space in
+// the root's name (only its first word is read back); a brace in a key or
+// value (the line turns into an opening or closing line); an "=" in a key
+// (the line splits there).
+inline bool textReadsBackExactly(const FlatTree& tree) {
+  using namespace std::string_view_literals;
+  constexpr std::string_view kNeverCarried = "\n\r\x1A\0"sv;
+  if (tree.empty() || holdsAnyOf(tree.front().name, " ")) return false;
+  for (const FlatGroup& group : tree) {
+    if (holdsAnyOf(group.name, kNeverCarried)) return false;
+    for (auto [key, value] : group.attributes) {
+      if (holdsAnyOf(key, kNeverCarried) || holdsAnyOf(key, "{}=")) return false;
+      if (holdsAnyOf(value, kNeverCarried) || holdsAnyOf(value, "{}")) return false;
     }
   }
   return true;

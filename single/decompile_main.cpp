@@ -1,13 +1,22 @@
 // Velldecompile_SE: decompiles the one file it is given into the same name
 // less its last character, undoing the naming of Vellcompile_SE.
+#include <new>
+#include <string>
+
+#include "console/console.hpp"
 #include "run_decompile.hpp"
-#include "shared/console.hpp"
-#include "shared/messages.hpp"
 
 int main(int argc, char** argv) {
   vell::printBanner(vell::kTitleDecompileOnly);
-  if (argc < 2) vell::fatalStop(vell::msg::kInputNotOpened, vell::Layout::spaced);
-  const std::string inputName = argv[1];
-  vell::runDecompile(inputName, inputName.substr(0, inputName.empty() ? 0 : inputName.size() - 1));
-  return 0;
+  if (argc < 2) vell::stopWithFault(vell::Fault(vell::FaultKind::inputNotOpened));
+  try {
+    const std::string inputName = argv[1];
+    const std::string outputName =
+        inputName.substr(0, inputName.empty() ? 0 : inputName.size() - 1);
+    if (auto fault = vell::runDecompile(inputName, outputName)) vell::stopWithFault(*fault);
+    vell::printSuccess(inputName, outputName, vell::Direction::decompile);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    vell::stopWithFault(vell::Fault(vell::FaultKind::outOfMemory));
+  }
 }

@@ -1,11 +1,13 @@
 #pragma once
+#include <optional>
 #include <string>
+
+#include "vell/fault.hpp"
 
 namespace vell {
 
-// Decompiles the binary file `inputName` into the text source `outputName` and
-// reports success; every failure ends in a fatal stop, leaving an opened
-// output file empty.
-[[noreturn]] void runDecompile(const std::string& inputName, const std::string& outputName);
+// The decompile sequence of the console programs, the same way round as
+// runCompile: after a fault an opened output file is left empty.
+std::optional<Fault> runDecompile(const std::string& inputName, const std::string& outputName);
 
 }  // namespace vell

@@ -1,157 +1,117 @@
 #include "binary_writer.hpp"
 
-#include <vector>
+#include <cstring>
 
-#include "shared/console.hpp"
-#include "shared/messages.hpp"
+#include "model/binary_format.hpp"
 
-namespace vell {
+namespace vell::detail {
 
 namespace {
 
-std::uint64_t ownRecordBytes(const Group& group) { return 16 + 8 * std::uint64_t(group.keys.size()); }
+constexpr std::uint32_t kUnplaced = 0xFFFFFFFFu;
 
-// A place in an explicit depth-first walk: the group and the next child to visit.
-template <typename G>
-struct Frame {
-  G* group;
-  std::size_t nextChild;
-  std::size_t preorderIndex;
-};
-
-// Subtree record sizes, indexed by pre-order position. 32 bits each: the
-// caller has made sure that the whole file fits 32-bit offsets. Four bytes a
-// group against the tree's hundred and more, so the list simply grows: a
-// walk to count the groups first would cost more than the growth.
-std::vector<std::uint32_t> subtreeRecordBytes(const Group& root) {
-  std::vector<std::uint32_t> sizes;
-  std::vector<Frame<const Group>> stack{{&root, 0, 0}};
-  sizes.push_back(std::uint32_t(ownRecordBytes(root)));
-  while (!stack.empty()) {
-    Frame<const Group>& top = stack.back();
-    if (top.nextChild < top.group->children.size()) {
-      const Group& child = top.group->children[top.nextChild++];
-      stack.push_back({&child, 0, sizes.size()});
-      sizes.push_back(std::uint32_t(ownRecordBytes(child)));
-      continue;
-    }
-    std::size_t finished = top.preorderIndex;
-    stack.pop_back();
-    if (!stack.empty()) sizes[stack.back().preorderIndex] += sizes[finished];
-  }
-  return sizes;
+std::uint64_t recordSize(const TextGroup& group) {
+  return kRecordFixedSize + kPairSize * std::uint64_t(group.attributeCount);
 }
-
-// Gathers little-endian words and hands them to the output buffer a few
-// hundred bytes at a time rather than one call per word.
-class WordBatch {
- public:
-  explicit WordBatch(OutputBuffer& out) : out_(out) {}
-  void add(std::uint32_t word) {
-    if (used_ == sizeof bytes_) flush();
-    bytes_[used_] = char(word & 0xFF);
-    bytes_[used_ + 1] = char((word >> 8) & 0xFF);
-    bytes_[used_ + 2] = char((word >> 16) & 0xFF);
-    bytes_[used_ + 3] = char((word >> 24) & 0xFF);
-    used_ += 4;
-  }
-  void flush() {
-    out_.write(std::string_view(bytes_, used_));
-    used_ = 0;
-  }
-
- private:
-  OutputBuffer& out_;
-  char bytes_[512];
-  std::size_t used_ = 0;
-};
 
 }  // namespace
 
-void writeHeader(OutputBuffer& out) {
-  out.writeWord(0x000011B1u);
-  out.writeWord(0x00000001u);
-}
+std::optional<Fault> layOutPool(const TextTree& tree, PoolLayout& pool) {
+  std::uint64_t records = 0;
+  for (const TextGroup& group : tree.groups) records += recordSize(group);
+  pool.recordAreaSize = records;
+  if (!fitsInFile(records, 0)) return Fault(FaultKind::tooLarge);
 
-void countRecordBytes(const Group& group, std::uint64_t& total) {
-  std::vector<const Group*> pending{&group};
-  while (!pending.empty()) {
-    const Group* next = pending.back();
-    pending.pop_back();
-    total += ownRecordBytes(*next);
-    for (const Group& child : next->children) pending.push_back(&child);
-  }
-}
-
-std::uint64_t binaryFileSize(std::uint64_t recordAreaSize, std::uint64_t poolSize) {
-  return kHeaderSize + recordAreaSize + poolSize;
-}
-
-void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSize,
-                      std::uint32_t& position) {
-  const std::vector<std::uint32_t> subtreeSizes = subtreeRecordBytes(root);
-  const std::uint32_t base = recordAreaSize + std::uint32_t(kHeaderSize);
-  std::size_t preorderIndex = 0;
-  WordBatch words(out);
-
-  auto writeRecord = [&](Group& group, bool isLast) {
-    const std::uint32_t start = position;
-    const std::uint32_t ownSize = std::uint32_t(ownRecordBytes(group));
-    group.nameOffset += base;
-    words.add(group.nameOffset);
-    // A next sibling starts right after this group's whole subtree; a first
-    // child right after this group's own record.
-    words.add(isLast ? kNoLink : start + subtreeSizes[preorderIndex]);
-    words.add(group.children.empty() ? kNoLink : start + ownSize);
-    words.add(std::uint32_t(group.keys.size()));
-    for (std::size_t i = 0; i < group.keys.size(); ++i) {
-      group.keyOffsets[i] += base;
-      words.add(group.keyOffsets[i]);
-      group.valueOffsets[i] += base;
-      words.add(group.valueOffsets[i]);
-    }
-    position += ownSize;
-    ++preorderIndex;
+  pool.offsets.assign(tree.strings.size(), kUnplaced);
+  pool.order.clear();
+  pool.order.reserve(tree.strings.size());
+  std::uint64_t size = 0;
+  auto place = [&](std::uint32_t id) {
+    if (pool.offsets[id] != kUnplaced) return true;
+    const std::uint64_t length = tree.strings.at(id).size();
+    if (!fitsInFile(records, size + length + 1)) return false;
+    pool.offsets[id] = std::uint32_t(size);
+    pool.order.push_back(id);
+    size += length + 1;
+    return true;
   };
-
-  writeRecord(root, true);
-  std::vector<Frame<Group>> stack{{&root, 0, 0}};
-  while (!stack.empty()) {
-    Frame<Group>& top = stack.back();
-    std::vector<Group>& children = top.group->children;
-    if (top.nextChild == children.size()) {
-      stack.pop_back();
-      continue;
+  for (const TextGroup& group : tree.groups) {
+    if (!place(group.name)) return Fault(FaultKind::tooLarge);
+    const TextAttribute* attribute = tree.attributes.data() + group.firstAttribute;
+    for (std::uint32_t i = 0; i < group.attributeCount; ++i, ++attribute) {
+      if (!place(attribute->key) || !place(attribute->value)) return Fault(FaultKind::tooLarge);
     }
-    Group& child = children[top.nextChild++];
-    writeRecord(child, top.nextChild == children.size());
-    if (!child.children.empty()) stack.push_back({&child, 0, 0});
   }
-  words.flush();
+  pool.size = size;
+  return std::nullopt;
 }
 
-void writeStringPool(OutputBuffer& out, const StringPool& pool) {
-  for (std::string_view text : pool.strings) {
-    out.write(text);
-    out.writeByte('\0');
+void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
+  out.writeWord(kHeaderWord0);
+  out.writeWord(kHeaderWord1);
+
+  // Each record's file position; one more entry for the end of the area.
+  const std::size_t count = tree.groups.size();
+  std::vector<std::uint32_t> position(count + 1);
+  std::uint64_t at = kHeaderSize;
+  for (std::size_t i = 0; i < count; ++i) {
+    position[i] = std::uint32_t(at);
+    at += recordSize(tree.groups[i]);
+  }
+  position[count] = std::uint32_t(at);
+
+  const auto poolStart = std::uint32_t(kHeaderSize + pool.recordAreaSize);
+  auto fileOffset = [&](std::uint32_t id) { return poolStart + pool.offsets[id]; };
+
+  // The subtree ends of the groups open around the one being written: a
+  // group is its parent's last child when its subtree ends with the parent's.
+  std::vector<std::uint32_t> openEnds;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TextGroup& group = tree.groups[i];
+    while (!openEnds.empty() && openEnds.back() <= i) openEnds.pop_back();
+    const std::uint32_t parentEnd = openEnds.empty() ? std::uint32_t(count) : openEnds.back();
+    const bool hasChildren = group.end > i + 1;
+    const std::uint32_t nextSibling = group.end == parentEnd ? kNoLink : position[group.end];
+    const std::uint32_t firstChild = hasChildren ? position[i + 1] : kNoLink;
+    const TextAttribute* attribute = tree.attributes.data() + group.firstAttribute;
+    const std::size_t bytes = std::size_t(recordSize(group));
+    if (char* p = out.room(bytes)) {
+      storeWord(p, fileOffset(group.name));
+      storeWord(p + 4, nextSibling);
+      storeWord(p + 8, firstChild);
+      storeWord(p + 12, group.attributeCount);
+      p += kRecordFixedSize;
+      for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute, p += kPairSize) {
+        storeWord(p, fileOffset(attribute->key));
+        storeWord(p + 4, fileOffset(attribute->value));
+      }
+      out.advance(p);
+    } else {
+      // A record larger than the whole buffer: word by word.
+      out.writeWord(fileOffset(group.name));
+      out.writeWord(nextSibling);
+      out.writeWord(firstChild);
+      out.writeWord(group.attributeCount);
+      for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute) {
+        out.writeWord(fileOffset(attribute->key));
+        out.writeWord(fileOffset(attribute->value));
+      }
+    }
+    if (hasChildren) openEnds.push_back(group.end);
+    if (out.failed()) return;
+  }
+
+  for (std::uint32_t id : pool.order) {
+    const std::string_view text = tree.strings.at(id);
+    if (char* p = out.room(text.size() + 1)) {
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
+      p[text.size()] = '\0';
+      out.advance(p + text.size() + 1);
+    } else {
+      out.write(text);
+      out.write(std::string_view("\0", 1));
+    }
   }
 }
 
-std::uint32_t recordAreaSizeOrStop(const Group& root, const StringPool& pool) {
-  std::uint64_t recordAreaSize = 0;
-  countRecordBytes(root, recordAreaSize);
-  if (binaryFileSize(recordAreaSize, pool.nextOffset) > kMaxBinaryFileSize) {
-    fatalStop(msg::kTooLarge, Layout::spaced);
-  }
-  return std::uint32_t(recordAreaSize);
-}
-
-void writeBinaryFile(OutputBuffer& out, Group& root, const StringPool& pool,
-                     std::uint32_t recordAreaSize) {
-  writeHeader(out);
-  std::uint32_t position = std::uint32_t(kHeaderSize);
-  writeGroupRecord(out, root, recordAreaSize, position);
-  writeStringPool(out, pool);
-}
-
-}  // namespace vell
+}  // namespace vell::detail

@@ -1,47 +1,39 @@
 #pragma once
-// Writes the binary file: an 8-byte header, one record per group in
-// pre-order, then the string pool.
-//
-// Record: nameOffset, nextSiblingOffset, firstChildOffset, attributeCount,
-// then a keyOffset/valueOffset pair per attribute; all little-endian 32-bit
-// words. 0xFFFFFFFF marks a missing sibling or child.
+// Lays out and writes the binary file of a TextTree: an 8-byte header, one
+// record per group in document order, then the string pool.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "shared/group.hpp"
-#include "shared/output_buffer.hpp"
-#include "shared/string_pool.hpp"
+#include "model/binary_format.hpp"
+#include "model/output_buffer.hpp"
+#include "text_tree.hpp"
+#include "vell/fault.hpp"
 
-namespace vell {
+namespace vell::detail {
 
-inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
-inline constexpr std::uint64_t kHeaderSize = 8;
-inline constexpr std::uint64_t kMaxBinaryFileSize = 0xFFFFFFFFull;
+// Where each string lies in the pool. Strings are placed in the order they
+// are first met walking the groups in document order, each group's name
+// before its attributes, each key before its value.
+struct PoolLayout {
+  std::vector<std::uint32_t> offsets;  // by string number, from the pool's start
+  std::vector<std::uint32_t> order;    // string numbers in pool order
+  std::uint64_t size = 0;              // bytes, a zero byte after each string
+  std::uint64_t recordAreaSize = 0;
+};
 
-void writeHeader(OutputBuffer& out);
+// Whether a file of this record area and pool can be addressed with 32-bit
+// offsets. Sums in 64 bits, so nothing wraps.
+inline bool fitsInFile(std::uint64_t recordAreaSize, std::uint64_t poolSize) {
+  return recordAreaSize <= kMaxFileSize && poolSize <= kMaxFileSize &&
+         kHeaderSize + recordAreaSize + poolSize <= kMaxFileSize;
+}
 
-// Adds the size of the records of the group's whole subtree to `total`.
-void countRecordBytes(const Group& group, std::uint64_t& total);
+// Fails with tooLarge when the file would pass what 32-bit offsets address.
+std::optional<Fault> layOutPool(const TextTree& tree, PoolLayout& pool);
 
-// Header + records + pool, in 64 bits; the caller refuses anything above
-// kMaxBinaryFileSize before writing.
-std::uint64_t binaryFileSize(std::uint64_t recordAreaSize, std::uint64_t poolSize);
+// The whole file; the tree is not changed.
+void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out);
 
-// Writes the records of the root's whole tree starting at `position` (8),
-// turning every pool-relative offset in the tree into a file offset in place
-// (a tree is therefore written once). Advances `position` past the records.
-void writeGroupRecord(OutputBuffer& out, Group& root, std::uint32_t recordAreaSize,
-                      std::uint32_t& position);
-
-void writeStringPool(OutputBuffer& out, const StringPool& pool);
-
-// The record area's size for a tree whose pool is built; stops with "Error:
-// Output file would exceed 4 GiB" when the whole file would not fit 32-bit offsets.
-std::uint32_t recordAreaSizeOrStop(const Group& root, const StringPool& pool);
-
-// The whole file: header, records (offsets in the tree become file offsets)
-// and pool.
-void writeBinaryFile(OutputBuffer& out, Group& root, const StringPool& pool,
-                     std::uint32_t recordAreaSize);
-
-}  // namespace vell
+}  // namespace vell::detail

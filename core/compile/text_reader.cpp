@@ -1,30 +1,23 @@
 #include "text_reader.hpp"
 
 #include <bit>
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <cstring>
 
-#include "shared/console.hpp"
-#include "shared/messages.hpp"
-#include "shared/spare_memory.hpp"
+#include "model/binary_format.hpp"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#define VELL_SSE2 1
+#else
+#define VELL_SSE2 0
 #endif
 
-namespace vell {
+namespace vell::detail {
 
 namespace {
 
 constexpr std::size_t kIndentPerLevel = 3;
-
-[[noreturn]] void stopAtLine(std::uint64_t lineNumber, std::string_view what) {
-  std::string message = "Error: Check line ";
-  message += std::to_string(lineNumber);
-  message += what;
-  fatalStop(message, Layout::tight);
-}
+constexpr char kEndByte = 0x1A;
 
 // Everything but the last 2 characters, or all of it when fewer than 2 are there.
 std::string_view dropLastTwo(std::string_view text) {
@@ -33,62 +26,73 @@ std::string_view dropLastTwo(std::string_view text) {
 
 enum class LineKind { opening, closing, attribute, other };
 
-struct Classified {
+// The characters that decide a line's kind, and carriage returns, which
+// text mode drops.
+constexpr unsigned kOpenMark = 1;
+constexpr unsigned kCloseMark = 2;
+constexpr unsigned kEqualsMark = 4;
+constexpr unsigned kReturnMark = 8;
+
+LineKind kindOf(unsigned seen) {
+  if (seen & kOpenMark) return LineKind::opening;
+  if (seen & kCloseMark) return LineKind::closing;
+  if (seen & kEqualsMark) return LineKind::attribute;
+  return LineKind::other;
+}
+
+struct Line {
+  std::string_view text;
   LineKind kind;
   std::size_t equalsAt;  // first "=" of an attribute line
 };
 
-// The characters that decide a line's kind.
-constexpr unsigned kOpenMark = 1;
-constexpr unsigned kCloseMark = 2;
-constexpr unsigned kEqualsMark = 4;
-
-Classified kindOf(unsigned seen, std::size_t equalsAt) {
-  if (seen & kOpenMark) return {LineKind::opening, 0};
-  if (seen & kCloseMark) return {LineKind::closing, 0};
-  if (seen & kEqualsMark) return {LineKind::attribute, equalsAt};
-  return {LineKind::other, 0};
-}
-
-// Splits text into lines at line feeds and classifies each line in the same
-// pass over its bytes (16 at a time where the processor allows); a final line
-// feed starts no further line.
+// Splits the text into lines at line feeds and classifies each line in the
+// same pass over its bytes (16 at a time where the processor allows). A final
+// line feed starts no further line. Carriage returns are dropped as text mode
+// does: those that end a line are cut off, and the rare line that holds one
+// elsewhere is copied without them into the tree's side store.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
+  LineCursor(std::string_view text, TextTree& tree)
+      : next_(text.data()), end_(text.data() + text.size()), tree_(tree) {}
 
-  bool next(std::string_view& line, Classified& kind) {
+  bool next(Line& line) {
     if (next_ == end_) return false;
     const char* begin = next_;
     unsigned seen = 0;
     std::size_t equalsAt = 0;
     const char* p = begin;
-#if defined(__SSE2__) || defined(_M_X64)
+#if VELL_SSE2
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
     const __m128i equals = _mm_set1_epi8('=');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
     while (end_ - p >= 16) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const unsigned feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+      const auto feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
       // Only the bytes before the first line feed belong to this line.
       const unsigned inLine = feeds != 0 ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, open)) & inLine) seen |= kOpenMark;
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, close)) & inLine) seen |= kCloseMark;
+      if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, open))) & inLine) seen |= kOpenMark;
+      if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, close))) & inLine) seen |= kCloseMark;
+      if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn))) & inLine) {
+        seen |= kReturnMark;
+      }
       const unsigned equalsBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, equals))) & inLine;
       if (equalsBits != 0 && !(seen & kEqualsMark)) {
         equalsAt = std::size_t(p - begin) + std::size_t(std::countr_zero(equalsBits));
         seen |= kEqualsMark;
       }
-      if (feeds != 0) return finish(begin, p + std::countr_zero(feeds), seen, equalsAt, line, kind);
+      if (feeds != 0) return finish(begin, p + std::countr_zero(feeds), true, seen, equalsAt, line);
       p += 16;
     }
 #endif
     for (; p != end_; ++p) {
       switch (*p) {
-        case '\n': return finish(begin, p, seen, equalsAt, line, kind);
+        case '\n': return finish(begin, p, true, seen, equalsAt, line);
         case '{': seen |= kOpenMark; break;
         case '}': seen |= kCloseMark; break;
+        case '\r': seen |= kReturnMark; break;
         case '=':
           if (!(seen & kEqualsMark)) equalsAt = std::size_t(p - begin);
           seen |= kEqualsMark;
@@ -96,55 +100,180 @@ class LineCursor {
         default: break;
       }
     }
-    next_ = end_;
-    line = std::string_view(begin, std::size_t(end_ - begin));
-    kind = kindOf(seen, equalsAt);
-    return true;
+    return finish(begin, end_, false, seen, equalsAt, line);
   }
 
  private:
-  bool finish(const char* begin, const char* lineFeed, unsigned seen, std::size_t equalsAt,
-              std::string_view& line, Classified& kind) {
-    next_ = lineFeed + 1;
-    line = std::string_view(begin, std::size_t(lineFeed - begin));
-    kind = kindOf(seen, equalsAt);
+  bool finish(const char* begin, const char* stop, bool endsInLineFeed, unsigned seen,
+              std::size_t equalsAt, Line& line) {
+    next_ = endsInLineFeed ? stop + 1 : end_;
+    std::string_view text(begin, std::size_t(stop - begin));
+    if (seen & kReturnMark) {
+      while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      // Bytes after the last line feed that are all carriage returns are no line.
+      if (!endsInLineFeed && text.empty()) return false;
+      if (text.find('\r') != std::string_view::npos) return cleaned(text, line);
+    }
+    line = {text, kindOf(seen), equalsAt};
+    return true;
+  }
+
+  bool cleaned(std::string_view text, Line& line) {
+    auto& copy = tree_.cleanedLines.emplace_back(new char[text.size()]);
+    std::size_t size = 0;
+    unsigned seen = 0;
+    std::size_t equalsAt = 0;
+    for (char c : text) {
+      if (c == '\r') continue;
+      if (c == '{') seen |= kOpenMark;
+      if (c == '}') seen |= kCloseMark;
+      if (c == '=' && !(seen & kEqualsMark)) {
+        seen |= kEqualsMark;
+        equalsAt = size;
+      }
+      copy[size++] = c;
+    }
+    line = {std::string_view(copy.get(), size), kindOf(seen), equalsAt};
     return true;
   }
 
   const char* next_;
   const char* end_;
+  TextTree& tree_;
 };
 
-// The lists of one open group, gathered until its closing line. Only then
-// are they known whole, and each becomes a list of exactly its final size: no
-// slack is left in the tree, which matters for memory on large inputs. One
-// set per nesting level serves every group opened at that level in turn.
-struct OpenLists {
-  std::vector<Group> children;
-  std::vector<std::string_view> keys;
-  std::vector<std::string_view> values;
+// A group whose closing line has not come yet. Its attributes are one run
+// in the tree's list as long as no child's attributes came between them;
+// once one did, the rest waits in the level's side list and the whole run is
+// moved to the end of the list when the group closes.
+struct OpenGroup {
+  std::uint32_t group;
+  std::uint32_t first;
+  std::uint32_t count;  // in the first run
+  bool split;
+  std::uint64_t openingLine;
+};
 
-  void moveInto(Group& group) {
-    if (!children.empty()) {
-      group.children.reserve(children.size());
-      for (Group& child : children) group.children.push_back(std::move(child));
-      children.clear();
+class Reader {
+ public:
+  explicit Reader(TextTree& tree) : tree_(tree) {}
+
+  std::optional<Fault> read(std::string_view text) {
+    LineCursor lines(text, tree_);
+    Line line;
+    lines.next(line);  // the text holds more than carriage returns, so there is a first line
+    const std::size_t brace = line.text.find('{');
+    if (brace == std::string_view::npos || brace == 0) return Fault(FaultKind::firstLine, 1);
+    std::string_view rootLine = line.text;
+    splitFirstWord(rootLine);  // the keyword, never compared
+    openGroup(splitFirstWord(rootLine), 1);
+
+    std::uint64_t lineNumber = 1;
+    std::uint64_t surplusClosingLine = 0;
+    while (lines.next(line)) {
+      ++lineNumber;
+      switch (line.kind) {
+        case LineKind::opening: {
+          if (open_.empty()) return Fault(FaultKind::bracketCount, lineNumber);
+          const std::size_t depth = open_.size();
+          if (line.text.size() < kIndentPerLevel * depth) {
+            return Fault(FaultKind::indentation, lineNumber);
+          }
+          openGroup(childGroupName(line.text, depth), lineNumber);
+          break;
+        }
+        case LineKind::closing:
+          if (!open_.empty()) {
+            closeGroup();
+          } else if (surplusClosingLine == 0) {
+            surplusClosingLine = lineNumber;
+          }
+          break;
+        case LineKind::attribute: {
+          if (open_.empty()) return Fault(FaultKind::bracketCount, lineNumber);
+          const std::size_t indent = kIndentPerLevel * (open_.size() - 1);
+          if (line.text.size() < indent) return Fault(FaultKind::indentation, lineNumber);
+          const std::size_t equalsAt = line.equalsAt;
+          if (equalsAt + 1 == line.text.size()) {
+            return Fault(FaultKind::valueAfterEquals, lineNumber);
+          }
+          // The character before the "=" is dropped; an "=" inside the
+          // indentation (or right after it) leaves the key running to the
+          // line's end.
+          const std::string_view key = equalsAt >= indent + 1
+                                           ? line.text.substr(indent, equalsAt - indent - 1)
+                                           : line.text.substr(indent);
+          addAttribute(key, dropLastTwo(line.text.substr(equalsAt + 2)));
+          break;
+        }
+        case LineKind::other: break;
+      }
+      if (recordBytes_ > kMaxFileSize - kHeaderSize) return Fault(FaultKind::tooLarge);
     }
-    if (!keys.empty()) {
-      group.keys.assign(keys.begin(), keys.end());
-      group.values.assign(values.begin(), values.end());
-      keys.clear();
-      values.clear();
-    }
+    if (surplusClosingLine != 0) return Fault(FaultKind::bracketCount, surplusClosingLine);
+    if (!open_.empty()) return Fault(FaultKind::bracketCount, open_.back().openingLine);
+    return std::nullopt;
   }
+
+ private:
+  void openGroup(std::string_view name, std::uint64_t lineNumber) {
+    const auto id = std::uint32_t(tree_.groups.size());
+    tree_.groups.push_back({tree_.strings.intern(name), 0, 0, 0});
+    open_.push_back({id, 0, 0, false, lineNumber});
+    recordBytes_ += kRecordFixedSize;
+  }
+
+  void addAttribute(std::string_view key, std::string_view value) {
+    const TextAttribute attribute{tree_.strings.intern(key), tree_.strings.intern(value)};
+    recordBytes_ += kPairSize;
+    OpenGroup& group = open_.back();
+    std::vector<TextAttribute>& attributes = tree_.attributes;
+    if (!group.split) {
+      if (group.count == 0) group.first = std::uint32_t(attributes.size());
+      if (group.first + group.count == attributes.size()) {
+        attributes.push_back(attribute);
+        ++group.count;
+        return;
+      }
+      group.split = true;
+    }
+    const std::size_t level = open_.size() - 1;
+    if (waiting_.size() <= level) waiting_.resize(level + 1);
+    waiting_[level].push_back(attribute);
+  }
+
+  void closeGroup() {
+    OpenGroup& group = open_.back();
+    if (group.split) {
+      std::vector<TextAttribute>& attributes = tree_.attributes;
+      std::vector<TextAttribute>& waiting = waiting_[open_.size() - 1];
+      const std::size_t moved = attributes.size();
+      attributes.reserve(moved + group.count + waiting.size());
+      for (std::uint32_t i = 0; i < group.count; ++i) attributes.push_back(attributes[group.first + i]);
+      attributes.insert(attributes.end(), waiting.begin(), waiting.end());
+      group.first = std::uint32_t(moved);
+      group.count += std::uint32_t(waiting.size());
+      waiting.clear();
+    }
+    TextGroup& closed = tree_.groups[group.group];
+    closed.firstAttribute = group.first;
+    closed.attributeCount = group.count;
+    closed.end = std::uint32_t(tree_.groups.size());
+    open_.pop_back();
+  }
+
+  TextTree& tree_;
+  std::vector<OpenGroup> open_;
+  std::vector<std::vector<TextAttribute>> waiting_;  // by level
+  std::uint64_t recordBytes_ = 0;
 };
 
 }  // namespace
 
 std::string_view splitFirstWord(std::string_view& text) {
-  std::size_t space = text.find(' ');
+  const std::size_t space = text.find(' ');
   if (space == std::string_view::npos) return text;
-  std::string_view word = text.substr(0, space);
+  const std::string_view word = text.substr(0, space);
   text.remove_prefix(space + 1);
   return word;
 }
@@ -153,106 +282,13 @@ std::string_view childGroupName(std::string_view line, std::size_t depth) {
   return dropLastTwo(line.substr(kIndentPerLevel * depth));
 }
 
-namespace {
-
-// The reading itself. `keep` turns a cut of the text into the string the tree
-// holds; `linesDone` learns, after each line, where the text read so far ends.
-template <typename Keep, typename LinesDone>
-void readLines(std::string_view text, Group& root, Keep keep, LinesDone linesDone) {
-  if (text.empty()) fatalStop(msg::kTextBlank, Layout::tight);
-
-  LineCursor lines(text);
-  std::string_view line;
-  Classified firstKind;
-  lines.next(line, firstKind);
-  std::size_t brace = line.find('{');
-  if (brace == std::string_view::npos || brace == 0) fatalStop(msg::kFirstLine, Layout::tight);
-
-  std::uint64_t openingCount = 1;
-  std::uint64_t closingCount = 0;
-  std::string_view rootLine = line;
-  splitFirstWord(rootLine);  // the keyword, never compared
-  root.name = keep(splitFirstWord(rootLine));
-  root.depth = 0;
-
-  // The groups whose closing line has not come yet, root at the bottom, and
-  // their lists: entry d of `lists` is gathered for entry d of `open`. Each
-  // open group but the root is the last child gathered one level below it,
-  // and a level gathers no further child until that one has closed, so no
-  // open group is ever moved.
-  std::vector<Group*> open{&root};
-  std::vector<OpenLists> lists(1);
-  std::uint64_t lineNumber = 1;
-
-  Classified kind;
-  while (lines.next(line, kind)) {
-    ++lineNumber;
-    switch (kind.kind) {
-      case LineKind::opening: {
-        if (open.empty()) fatalStop(msg::kBracketCount, Layout::spaced);
-        std::size_t depth = open.size();
-        if (line.size() < kIndentPerLevel * depth) stopAtLine(lineNumber, " for indentation");
-        Group& child = lists[depth - 1].children.emplace_back();
-        child.depth = std::int32_t(depth);
-        child.name = keep(childGroupName(line, depth));
-        open.push_back(&child);
-        if (lists.size() == depth) lists.emplace_back();
-        ++openingCount;
-        break;
-      }
-      case LineKind::closing:
-        if (!open.empty()) {
-          lists[open.size() - 1].moveInto(*open.back());
-          open.pop_back();
-        }
-        ++closingCount;
-        break;
-      case LineKind::attribute: {
-        if (open.empty()) fatalStop(msg::kBracketCount, Layout::spaced);
-        std::size_t indent = kIndentPerLevel * (open.size() - 1);
-        if (line.size() < indent) stopAtLine(lineNumber, " for indentation");
-        std::size_t equalsAt = kind.equalsAt;
-        if (equalsAt + 1 == line.size()) stopAtLine(lineNumber, " for a value after the equals sign");
-        // The character before the "=" is dropped; an "=" inside the
-        // indentation (or right after it) leaves the key running to the line's end.
-        std::string_view key = equalsAt >= indent + 1 ? line.substr(indent, equalsAt - indent - 1)
-                                                      : line.substr(indent);
-        std::string_view value = dropLastTwo(line.substr(equalsAt + 2));
-        OpenLists& current = lists[open.size() - 1];
-        current.keys.push_back(keep(key));
-        current.values.push_back(keep(value));
-        break;
-      }
-      case LineKind::other: break;
-    }
-    linesDone(line.data() + line.size());
+std::optional<Fault> readTextSource(std::string_view text, TextTree& tree) {
+  if (text.empty()) return Fault(FaultKind::textBlank);
+  if (const void* endByte = std::memchr(text.data(), kEndByte, text.size())) {
+    text = text.substr(0, std::size_t(static_cast<const char*>(endByte) - text.data()));
   }
-
-  if (openingCount != closingCount) fatalStop(msg::kBracketCount, Layout::spaced);
+  if (text.find_first_not_of('\r') == std::string_view::npos) return Fault(FaultKind::textBlank);
+  return Reader(tree).read(text);
 }
 
-}  // namespace
-
-void readTextSource(std::string_view text, Group& root) {
-  readLines(
-      text, root, [](std::string_view cut) { return cut; }, [](const char*) {});
-}
-
-void readTextSourceIntoStore(ByteBuffer& text, Group& root, TextStore& store) {
-  // Pages are handed over in steps of several megabytes, whole pages only.
-  constexpr std::uintptr_t kPage = 4096;
-  constexpr std::uintptr_t kStep = std::uintptr_t{8} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-  std::uintptr_t releasedTo = (start + kPage - 1) & ~(kPage - 1);
-  readLines(
-      text.view(), root, [&store](std::string_view cut) { return store.keep(cut); },
-      [&releasedTo](const char* readTo) {
-        const std::uintptr_t pageEnd = reinterpret_cast<std::uintptr_t>(readTo) & ~(kPage - 1);
-        if (pageEnd >= releasedTo + kStep) {
-          handOverSpareMemory(reinterpret_cast<void*>(releasedTo), pageEnd - releasedTo);
-          releasedTo = pageEnd;
-        }
-      });
-}
-
-}  // namespace vell
+}  // namespace vell::detail

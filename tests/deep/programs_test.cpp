@@ -5,12 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "deep_inputs.hpp"
-#include "in_process.hpp"
+#include "vell/convert.hpp"
 #include "run_program.hpp"
 
 namespace vell {
@@ -39,6 +40,11 @@ class Workspace {
  private:
   fs::path dir_;
 };
+
+std::string readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -108,7 +114,7 @@ TEST_P(DeepText, FiveThousandLevelsCompileAndDecompileToTheSameBytes) {
   ASSERT_TRUE(
       endsWith(compiled.output, " successfully compiled into " + space.file("deep.txtb") + "\n"))
       << tail(compiled.output);
-  EXPECT_TRUE(testing::readFileBytes(space.file("deep.txtb")) == testing::chainBinary(5000))
+  EXPECT_TRUE(readFileBytes(space.file("deep.txtb")) == testing::chainBinary(5000))
       << "the compiled chain differs from the expected file";
 
   fs::remove(space.file("deep.txt"));
@@ -117,7 +123,7 @@ TEST_P(DeepText, FiveThousandLevelsCompileAndDecompileToTheSameBytes) {
           ? runProgram(VELL_DECOMPILE_PROGRAM, {space.file("deep.txtb")})
           : runProgram(VELL_TWOWAY_PROGRAM, {space.file("deep.txtb"), space.file("deep.txt")});
   ASSERT_TRUE(decompiled.exited && decompiled.status == 0) << tail(decompiled.output);
-  EXPECT_TRUE(testing::readFileBytes(space.file("deep.txt")) == text)
+  EXPECT_TRUE(readFileBytes(space.file("deep.txt")) == text)
       << "the decompiled text differs from the original";
 }
 
@@ -127,9 +133,8 @@ std::string programsName(const ::testing::TestParamInfo<bool>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DeepText, ::testing::Bool(), programsName);
 
-// A source of tens of megabytes: the programs reuse the memory of the text
-// already read for the tree, which only a source larger than that reuse's
-// steps shows. Nesting varies, attributes stand before and after child groups,
+// A source of tens of megabytes, larger than the output buffer many times
+// over. Nesting varies, attributes stand before and after child groups,
 // and most strings repeat while some never do.
 std::string largeSource() {
   std::string text = "XMLB large {\n";
@@ -159,16 +164,17 @@ std::string largeSource() {
   return text + "}\n";
 }
 
-TEST(LargeText, ProgramsWriteWhatTheStagesWriteAndTheTextCompilesBackTheSame) {
+TEST(LargeText, ProgramsWriteWhatTheLibraryWritesAndTheTextCompilesBackTheSame) {
   Workspace space;
   const std::string text = largeSource();
   space.write("large.txt", text);
   const testing::ProgramRun compiled =
       runProgram(VELL_TWOWAY_PROGRAM, {"-c", space.file("large.txt"), space.file("large.bin")});
   ASSERT_TRUE(compiled.exited && compiled.status == 0) << tail(compiled.output);
-  const std::string binary = testing::readFileBytes(space.file("large.bin"));
-  EXPECT_TRUE(binary == testing::compileBytes(text))
-      << "the program's file differs from the stages' file";
+  const std::string binary = readFileBytes(space.file("large.bin"));
+  const Result<std::string> inMemory = compile(text);
+  ASSERT_TRUE(inMemory) << inMemory.fault().message();
+  EXPECT_TRUE(binary == *inMemory) << "the program's file differs from the library's";
 
   // The decompiled text is laid out anew (CR LF line ends, parents'
   // attributes before their children), so it is compared with the stages'
@@ -176,13 +182,14 @@ TEST(LargeText, ProgramsWriteWhatTheStagesWriteAndTheTextCompilesBackTheSame) {
   const testing::ProgramRun decompiled =
       runProgram(VELL_TWOWAY_PROGRAM, {space.file("large.bin"), space.file("back.txt")});
   ASSERT_TRUE(decompiled.exited && decompiled.status == 0) << tail(decompiled.output);
-  const std::string back = testing::readFileBytes(space.file("back.txt"));
-  EXPECT_TRUE(back == testing::decompileBytes(binary))
-      << "the program's text differs from the stages' text";
+  const std::string back = readFileBytes(space.file("back.txt"));
+  const Result<std::string> backInMemory = decompile(binary);
+  ASSERT_TRUE(backInMemory) << backInMemory.fault().message();
+  EXPECT_TRUE(back == *backInMemory) << "the program's text differs from the library's";
   const testing::ProgramRun recompiled =
       runProgram(VELL_TWOWAY_PROGRAM, {"-c", space.file("back.txt"), space.file("again.bin")});
   ASSERT_TRUE(recompiled.exited && recompiled.status == 0) << tail(recompiled.output);
-  EXPECT_TRUE(testing::readFileBytes(space.file("again.bin")) == binary)
+  EXPECT_TRUE(readFileBytes(space.file("again.bin")) == binary)
       << "the decompiled text compiles to another file";
 }
 
@@ -201,28 +208,31 @@ TEST(LargeText, ProgramsWriteWhatTheStagesWriteAndTheTextCompilesBackTheSame) {
 namespace vell {
 namespace {
 
-// A pool of 48 MB of zero bytes is 48 million empty strings: far more memory
-// than the 256 MiB the child is allowed. The run must end with its message,
-// status 0 and an empty output, not with an abort.
+// A text of a million and a half distinct strings takes far more memory
+// to compile than the 160 MiB the child is allowed, though the text itself
+// is a fifth of that. The run must end with its message, status 0 and an
+// empty output, not with an abort.
 TEST(OutOfMemory, EndsWithAMessageAndAnEmptyOutput) {
 #if defined(VELL_UNDER_ADDRESS_CHECKS)
   GTEST_SKIP() << "the address checker needs more address space than the limit allows";
 #else
   Workspace space;
-  std::string binary = testing::chainBinary(1);
-  binary.append(std::size_t(48) << 20, '\0');
-  space.write("zeros.bin", binary);
-  space.write("out.txt", "old contents");
+  std::string text = "XMLB r {\n";
+  for (int i = 0; text.size() < (std::size_t{32} << 20); ++i) {
+    text += "k" + std::to_string(i) + " = v" + std::to_string(i) + " ;\n";
+  }
+  space.write("distinct.txt", text + "}\n");
+  space.write("out.bin", "old contents");
   const testing::ProgramRun run =
-      runProgram("/bin/sh", {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VELL_TWOWAY_PROGRAM,
-                             space.file("zeros.bin"), space.file("out.txt")});
+      runProgram("/bin/sh", {"-c", "ulimit -v 163840 && exec \"$0\" \"$@\"", VELL_TWOWAY_PROGRAM,
+                             "-c", space.file("distinct.txt"), space.file("out.bin")});
   ASSERT_TRUE(run.exited) << tail(run.output);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(endsWith(run.output,
                        "\nError: Not enough memory to convert the "
                        "input file\n\nPress a key to quit"))
       << tail(run.output);
-  EXPECT_EQ(fs::file_size(space.file("out.txt")), 0u);
+  EXPECT_EQ(fs::file_size(space.file("out.bin")), 0u);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +115,35 @@ bool readAvailable(int fd, std::string& into) {
   }
 }
 
+// Writes what the pipe takes of `rest` to `fd` and drops it from `rest`.
+// False once feeding is over: everything written, or the child closed its end
+// (then the SIGPIPE that the write raised is taken back, so that this
+// process goes on).
+bool writeAvailable(int fd, std::string_view& rest) {
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  bool feeding = true;
+  while (!rest.empty()) {
+    ssize_t put = write(fd, rest.data(), rest.size());
+    if (put > 0) {
+      rest.remove_prefix(std::size_t(put));
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (put < 0 && errno == EPIPE) {
+      const timespec noWait{};
+      sigtimedwait(&pipeSignal, nullptr, &noWait);
+    }
+    feeding = false;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return feeding && !rest.empty();
+}
+
 std::string failure(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -126,14 +156,18 @@ ProcessResult runProcess(const ProcessRequest& request) {
     result.startError = "no program given";
     return result;
   }
-  Pipe out, err;
-  if (!out.ok() || !err.ok()) {
+  Pipe in, out, err;
+  if (!in.ok() || !out.ok() || !err.ok()) {
     result.startError = failure("pipe", errno);
     return result;
   }
 
   FileActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+  if (request.input) {
+    posix_spawn_file_actions_adddup2(actions.get(), in.readEnd(), 0);
+  } else {
+    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(actions.get(), out.writeEnd(), 1);
   posix_spawn_file_actions_adddup2(actions.get(), err.writeEnd(), 2);
   if (!request.workingDirectory.empty()) {
@@ -157,8 +191,16 @@ ProcessResult runProcess(const ProcessRequest& request) {
     return result;
   }
   result.started = true;
+  in.closeRead();
   out.closeWrite();
   err.closeWrite();
+  std::string_view input = request.input ? std::string_view(*request.input) : std::string_view();
+  bool inOpen = !input.empty();
+  if (inOpen) {
+    fcntl(in.writeEnd(), F_SETFL, O_NONBLOCK);
+  } else {
+    in.closeWrite();  // the child sees the end of its input at once
+  }
   fcntl(out.readEnd(), F_SETFL, O_NONBLOCK);
   fcntl(err.readEnd(), F_SETFL, O_NONBLOCK);
 
@@ -167,11 +209,17 @@ ProcessResult runProcess(const ProcessRequest& request) {
   int status = 0;
   bool reaped = false;
   while (true) {
-    pollfd fds[2] = {{out.readEnd(), POLLIN, 0}, {err.readEnd(), POLLIN, 0}};
+    pollfd fds[3] = {
+        {out.readEnd(), POLLIN, 0}, {err.readEnd(), POLLIN, 0}, {in.writeEnd(), POLLOUT, 0}};
     if (!outOpen) fds[0].fd = -1;
     if (!errOpen) fds[1].fd = -1;
-    // With both pipes at their end this only waits a moment for the child's end.
-    poll(fds, 2, (outOpen || errOpen) ? int(kPollSlice.count()) : 1);
+    if (!inOpen) fds[2].fd = -1;
+    // With every pipe at its end this only waits a moment for the child's end.
+    poll(fds, 3, (outOpen || errOpen || inOpen) ? int(kPollSlice.count()) : 1);
+    if (inOpen && fds[2].revents != 0) {
+      inOpen = writeAvailable(in.writeEnd(), input);
+      if (!inOpen) in.closeWrite();
+    }
     if (outOpen) outOpen = readAvailable(out.readEnd(), result.out);
     if (errOpen) errOpen = readAvailable(err.readEnd(), result.err);
     pid_t done = waitpid(pid, &status, WNOHANG);

@@ -2,10 +2,12 @@
 // Runs a program as a child process the way a user's shell would, but with no
 // terminal: the child starts a session of its own (so it has no controlling
 // terminal and a key wait returns at once), reads its standard input from
-// /dev/null, and has its standard output and standard error captured apart.
+// /dev/null or from a pipe fed with given bytes, and has its standard output
+// and standard error captured apart.
 // Every run has a time limit after which the child is killed.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct ProcessRequest {
   // "NAME=value" entries added to (or replacing those of) this process's environment.
   std::vector<std::string> extraEnvironment;
   std::chrono::milliseconds timeout{60'000};
+  // Fed to the child's standard input through a pipe, which is closed after
+  // the last byte; without it the child reads /dev/null.
+  std::optional<std::string> input;
 };
 
 struct ProcessResult {

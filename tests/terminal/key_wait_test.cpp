@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "pty_program.hpp"
-#include "shared/console.hpp"
-#include "shared/messages.hpp"
+#include "console/console.hpp"
+#include "vell/fault.hpp"
 
 namespace vell::terminal_test {
 namespace {
@@ -186,7 +186,7 @@ TEST(NoWait, WithoutATerminalTheFailureEndsAtOnce) {
   ASSERT_TRUE(program.started());
   expectExitedWithZero(program.waitForExit());
   std::string output = program.wholeOutput();
-  EXPECT_NE(output.find(msg::kIncorrectUsage), std::string::npos) << visible(output);
+  EXPECT_NE(output.find(Fault(FaultKind::incorrectUsage).message()), std::string::npos) << visible(output);
   EXPECT_EQ(visible(afterPrompt(output)), "") << "the prompt ends the output";
   EXPECT_TRUE(sameMode(program.currentMode(), program.modeBefore()));
 }

@@ -1,0 +1,24 @@
+#pragma once
+// Compiling as one call: text source bytes in, binary file bytes out.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "model/byte_sink.hpp"
+#include "vell/fault.hpp"
+
+namespace vell::detail {
+
+// `text` holds a text source exactly as read from a file: carriage returns
+// are dropped and a 0x1A byte ends the text here, on every platform. Every
+// check is made before the first byte reaches `sink`, so after a fault in the
+// text the sink has received nothing. Running out of memory and a failed
+// write to the sink are faults too.
+std::optional<Fault> compileText(std::string_view text, ByteSink& sink);
+
+inline std::optional<Fault> compileText(const char* text, std::size_t size, ByteSink& sink) {
+  return compileText(std::string_view(text, size), sink);
+}
+
+}  // namespace vell::detail

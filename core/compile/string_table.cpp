@@ -1,0 +1,61 @@
+#include "string_table.hpp"
+
+#include <cstring>
+
+#include "model/text_hash.hpp"
+#include "model/unaligned.hpp"
+
+namespace vell::detail {
+
+namespace {
+
+// Equal length and bytes. Short texts, nearly all of them, are compared a
+// word at a time with loads that stay inside both texts.
+bool sameBytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    return loadWord64(p) == loadWord64(q) && loadWord64(p + n - 8) == loadWord64(q + n - 8);
+  }
+  if (n >= 4) return loadWord32(p) == loadWord32(q) && loadWord32(p + n - 4) == loadWord32(q + n - 4);
+  if (n == 0) return true;
+  return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
+}
+
+}  // namespace
+
+std::uint32_t StringTable::intern(std::string_view text) {
+  // Kept at most half full, so probes stay short.
+  if (2 * (strings_.size() + 1) > slots_.size()) grow();
+  const std::uint64_t hash = hashBytes(text);
+  const auto tag = std::uint32_t(hash >> 32);
+  std::size_t at = std::size_t(hash) & mask_;
+  while (true) {
+    Slot& slot = slots_[at];
+    if (slot.idPlusOne == 0) {
+      const auto id = std::uint32_t(strings_.size());
+      strings_.push_back(text);
+      slot = {id + 1, tag};
+      return id;
+    }
+    if (slot.tag == tag && sameBytes(strings_[slot.idPlusOne - 1], text)) return slot.idPlusOne - 1;
+    at = (at + 1) & mask_;
+  }
+}
+
+void StringTable::grow() {
+  const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
+  slots_.assign(capacity, Slot{0, 0});
+  mask_ = capacity - 1;
+  for (std::size_t id = 0; id < strings_.size(); ++id) {
+    const std::uint64_t hash = hashBytes(strings_[id]);
+    std::size_t at = std::size_t(hash) & mask_;
+    while (slots_[at].idPlusOne != 0) at = (at + 1) & mask_;
+    slots_[at] = {std::uint32_t(id + 1), std::uint32_t(hash >> 32)};
+  }
+}
+
+}  // namespace vell::detail

@@ -1,0 +1,33 @@
+#pragma once
+// The distinct strings of a text source, each a view into the text (or into
+// the reader's side store for lines that needed cleaning), numbered 0, 1,
+// 2... in the order they are first met. One open-addressing hash table finds
+// a string's number in about constant time.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vell::detail {
+
+class StringTable {
+ public:
+  // The number of the string equal to `text`, adding it when it is new.
+  std::uint32_t intern(std::string_view text);
+
+  std::size_t size() const { return strings_.size(); }
+  std::string_view at(std::uint32_t id) const { return strings_[id]; }
+
+ private:
+  void grow();
+
+  struct Slot {
+    std::uint32_t idPlusOne;  // 0: empty
+    std::uint32_t tag;        // upper bits of the string's hash
+  };
+  std::vector<std::string_view> strings_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace vell::detail

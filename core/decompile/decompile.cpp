@@ -1,0 +1,57 @@
+#include "decompile.hpp"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "binary_index.hpp"
+#include "model/output_buffer.hpp"
+#include "text_writer.hpp"
+#include "vell/convert.hpp"
+
+namespace vell::detail {
+
+namespace {
+
+// The text is usually three to five times the binary file: a small file
+// gets a small buffer, a large one the full size.
+std::size_t bufferCapacity(std::string_view file) {
+  constexpr std::size_t kSmallest = std::size_t{64} << 10;
+  return std::clamp(file.size() * 8, kSmallest, OutputBuffer::kDefaultCapacity);
+}
+
+}  // namespace
+
+std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
+  try {
+    BinaryIndex index;
+    if (std::optional<Fault> fault = indexBinaryFile(file, index)) return fault;
+    OutputBuffer out(sink, bufferCapacity(file));
+    writeTextSource(index, out);
+    if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return Fault(FaultKind::outOfMemory);
+  }
+}
+
+}  // namespace vell::detail
+
+namespace vell {
+
+Result<std::string> decompile(std::string_view binary) {
+  try {
+    std::string text;
+    detail::StringSink sink(text);
+    if (std::optional<Fault> fault = detail::decompileBinary(binary, sink)) return *fault;
+    return text;
+  } catch (const std::bad_alloc&) {
+    return Fault(FaultKind::outOfMemory);
+  } catch (const std::length_error&) {
+    // A text longer than a string can hold.
+    return Fault(FaultKind::outOfMemory);
+  }
+}
+
+}  // namespace vell

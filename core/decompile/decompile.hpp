@@ -1,0 +1,17 @@
+#pragma once
+// Decompiling as one call: binary file bytes in, text source bytes out.
+
+#include <optional>
+#include <string_view>
+
+#include "model/byte_sink.hpp"
+#include "vell/fault.hpp"
+
+namespace vell::detail {
+
+// The whole file is checked before the first byte reaches `sink`: after a
+// fault in the file, the sink has received nothing. Running out of memory is
+// a fault.
+std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink);
+
+}  // namespace vell::detail

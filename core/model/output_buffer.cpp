@@ -1,0 +1,50 @@
+#include "output_buffer.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vell::detail {
+
+OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
+    : sink_(sink), buffer_(new char[capacity]), capacity_(capacity) {}
+
+void OutputBuffer::flush() {
+  if (used_ != 0 && !failed_ && !sink_.write(std::string_view(buffer_.get(), used_))) {
+    failed_ = true;
+  }
+  used_ = 0;
+}
+
+void OutputBuffer::write(std::string_view bytes) {
+  while (!bytes.empty() && !failed_) {
+    if (used_ == capacity_) flush();
+    const std::size_t n = std::min(bytes.size(), capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void OutputBuffer::writeRepeated(char byte, std::uint64_t count) {
+  while (count != 0 && !failed_) {
+    if (used_ == capacity_) flush();
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(count, capacity_ - used_));
+    std::memset(buffer_.get() + used_, byte, n);
+    used_ += n;
+    count -= n;
+  }
+}
+
+void OutputBuffer::writeWord(std::uint32_t word) {
+  if (char* at = room(4)) {
+    storeWord(at, word);
+    advance(at + 4);
+  }
+}
+
+bool OutputBuffer::finish() {
+  flush();
+  return !failed_;
+}
+
+}  // namespace vell::detail

@@ -1,0 +1,60 @@
+#pragma once
+// The one buffer every output byte passes through on its way to a sink.
+// Writers fill it in place: `room` gives where the next bytes go, `advance`
+// takes them in. Once a write to the sink has failed, everything after it is
+// dropped at once, so a huge output is not produced just to be thrown away.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "byte_sink.hpp"
+
+namespace vell::detail {
+
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kDefaultCapacity = std::size_t{4} << 20;
+
+  explicit OutputBuffer(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
+
+  // Room for `count` bytes, sending the buffer to the sink first when they do
+  // not fit. Null when `count` is more than the buffer holds or a write has
+  // failed; the caller then uses `write`, which takes any length.
+  char* room(std::size_t count) {
+    if (capacity_ - used_ < count) {
+      if (count > capacity_) return nullptr;
+      flush();
+    }
+    return failed_ ? nullptr : buffer_.get() + used_;
+  }
+  void advance(const char* end) { used_ = std::size_t(end - buffer_.get()); }
+
+  void write(std::string_view bytes);
+  void writeRepeated(char byte, std::uint64_t count);
+  void writeWord(std::uint32_t word);  // little-endian
+
+  // Sends what is left. False when any write to the sink failed.
+  bool finish();
+  bool failed() const { return failed_; }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  void flush();
+
+  ByteSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+inline void storeWord(char* at, std::uint32_t word) {
+  at[0] = char(word & 0xFF);
+  at[1] = char((word >> 8) & 0xFF);
+  at[2] = char((word >> 16) & 0xFF);
+  at[3] = char((word >> 24) & 0xFF);
+}
+
+}  // namespace vell::detail

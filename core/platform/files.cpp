@@ -1,0 +1,84 @@
+#include "files.hpp"
+
+#include <algorithm>
+
+namespace vell {
+
+namespace {
+constexpr std::size_t kReadBlock = std::size_t{4} << 20;
+}  // namespace
+
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& name) {
+  close();
+  file_ = std::fopen(name.c_str(), "rb");
+  owned_ = true;
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // reads are in large blocks already
+  return file_ != nullptr;
+}
+
+void InputFile::adopt(std::FILE* stream) {
+  close();
+  file_ = stream;
+  owned_ = false;
+}
+
+bool InputFile::readAll(ByteBuffer& into) {
+  if (!file_) return false;
+  // One allocation for a regular file (one spare byte to see the end); a pipe
+  // or device grows the buffer as it goes.
+  into.resize(0);
+  into.reserve(platform::fileSizeHint(file_) + 1);
+  while (true) {
+    if (into.capacity() - into.size() < kReadBlock / 4) {
+      into.reserve(std::max(into.capacity() * 2, into.size() + kReadBlock));
+    }
+    const std::size_t room = std::min(into.capacity() - into.size(), kReadBlock);
+    const std::size_t got = std::fread(into.data() + into.size(), 1, room, file_);
+    into.resize(into.size() + got);
+    if (got < room) return !std::ferror(file_);
+  }
+}
+
+bool InputFile::isSameFileAs(const std::string& otherName) const {
+  return file_ && platform::isSameFile(file_, otherName);
+}
+
+void InputFile::close() {
+  if (file_ && owned_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+OutputFile::~OutputFile() {
+  if (file_ && owned_) std::fclose(file_);
+}
+
+bool OutputFile::open(const std::string& name) {
+  file_ = std::fopen(name.c_str(), "wb");
+  owned_ = true;
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // the caller buffers
+  return file_ != nullptr;
+}
+
+void OutputFile::adopt(std::FILE* stream) {
+  file_ = stream;
+  owned_ = false;
+}
+
+bool OutputFile::write(std::string_view bytes) {
+  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+bool OutputFile::close() {
+  if (!file_) return false;
+  const bool ok = owned_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+void OutputFile::discardContents() {
+  if (file_) platform::truncateToEmpty(file_);
+}
+
+}  // namespace vell

@@ -1,0 +1,67 @@
+#pragma once
+// Files as the programs use them: an input read whole into memory in large
+// blocks, and an output that is created or emptied and written in large
+// blocks. Text-mode translation is not done here but by the conversions, so
+// that every platform produces the same bytes.
+
+#include <cstdio>
+#include <string>
+
+#include "byte_buffer.hpp"
+#include "model/byte_sink.hpp"
+
+namespace vell {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  bool open(const std::string& name);
+  // Adopts an already open stream (standard input); it is not closed here.
+  void adopt(std::FILE* stream);
+  // Reads everything from the current position to the end. False on a read error.
+  bool readAll(ByteBuffer& into);
+  // True when `otherName` names the file that is open here (the same path in
+  // another spelling, a hard or symbolic link to it).
+  bool isSameFileAs(const std::string& otherName) const;
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool owned_ = true;
+};
+
+class OutputFile final : public detail::ByteSink {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() override;
+
+  // Creates the file or empties an existing one.
+  bool open(const std::string& name);
+  // Adopts an already open stream (standard output); it is not closed here.
+  void adopt(std::FILE* stream);
+  bool write(std::string_view bytes) override;
+  // Closes the file; false when the final write-back failed.
+  bool close();
+  // Cuts the file back to empty after a failed write, where the file allows it.
+  void discardContents();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool owned_ = true;
+};
+
+// Platform layer (platform_posix.cpp / platform_windows.cpp).
+namespace platform {
+// The file's size if it is a regular file, otherwise 0 (then the reader grows as it goes).
+std::size_t fileSizeHint(std::FILE* file);
+bool isSameFile(std::FILE* file, const std::string& otherName);
+void truncateToEmpty(std::FILE* file);
+}  // namespace platform
+
+}  // namespace vell

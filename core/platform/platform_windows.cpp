@@ -1,0 +1,42 @@
+// Windows side of the file layer.
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "files.hpp"
+
+namespace vell::platform {
+
+namespace {
+HANDLE handleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+}  // namespace
+
+std::size_t fileSizeHint(std::FILE* file) {
+  HANDLE handle = handleOf(file);
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(size.QuadPart);
+}
+
+bool isSameFile(std::FILE* file, const std::string& otherName) {
+  BY_HANDLE_FILE_INFORMATION open{}, other{};
+  if (!GetFileInformationByHandle(handleOf(file), &open)) return false;
+  HANDLE otherHandle =
+      CreateFileA(otherName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (otherHandle == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(otherHandle, &other) != 0;
+  CloseHandle(otherHandle);
+  return ok && open.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         open.nFileIndexHigh == other.nFileIndexHigh && open.nFileIndexLow == other.nFileIndexLow;
+}
+
+void truncateToEmpty(std::FILE* file) {
+  std::fflush(file);
+  _chsize_s(_fileno(file), 0);
+}
+
+}  // namespace vell::platform

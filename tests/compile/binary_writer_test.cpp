@@ -1,0 +1,108 @@
+#include "compile/binary_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binary_builder.hpp"
+#include "compile/text_reader.hpp"
+#include "vell/convert.hpp"
+
+namespace vell {
+namespace {
+
+using testing::BinaryBuilder;
+using testing::kNone;
+
+std::string compiled(std::string_view text) {
+  Result<std::string> binary = compile(text);
+  if (!binary) return "fault: " + binary.fault().message();
+  return *binary;
+}
+
+TEST(BinaryWriter, WritesTheLayoutExampleByteForByte) {
+  const std::string binary = compiled(testing::kCfgExampleText);
+  EXPECT_EQ(binary.size(), 155u);
+  EXPECT_EQ(binary, testing::cfgExampleBinary());
+}
+
+TEST(BinaryWriter, LoneRootIsOneRecordAndItsName) {
+  EXPECT_EQ(compiled("XMLB r {\n}"),
+            BinaryBuilder().header().words({24, kNone, kNone, 0}).text("r").bytes());
+  // An empty root name still starts the pool, as a lone zero byte.
+  EXPECT_EQ(compiled("XMLB  {\n}"),
+            BinaryBuilder().header().words({24, kNone, kNone, 0}).text("").bytes());
+}
+
+TEST(BinaryWriter, LinksSkipWholeSubtreesAndLastChildrenEndChains) {
+  // r { a { x { } } b { } }: a has children and a sibling; x is a last child
+  // without children; b is a last child.
+  const std::string binary = compiled("XMLB r {\n   a {\n      x {\n      }\n   }\n   b {\n   }\n}");
+  const std::uint32_t pool = 8 + 4 * 16;
+  EXPECT_EQ(binary, BinaryBuilder()
+                        .header()
+                        .words({pool, kNone, 24, 0})          // r at 8
+                        .words({pool + 2, 56, 40, 0})        // a at 24: sibling after x
+                        .words({pool + 4, kNone, kNone, 0})  // x at 40
+                        .words({pool + 6, kNone, kNone, 0})  // b at 56
+                        .text("r").text("a").text("x").text("b")
+                        .bytes());
+}
+
+TEST(BinaryWriter, PoolFollowsTheGroupsNotTheLines) {
+  // The pool builder's worked example, with the root's attribute written
+  // after its children: the pool still has the root's strings first.
+  const std::string binary = compiled(
+      "XMLB config {\n   item {\n   label = two words ;\n   }\n   item {\n   label = 10 ;\n   }\n"
+      "size = 10 ;\n}\n");
+  const std::uint32_t pool = 8 + 24 + 24 + 24;
+  EXPECT_EQ(binary, BinaryBuilder()
+                        .header()
+                        .words({pool, kNone, 32, 1, pool + 7, pool + 12})
+                        .words({pool + 15, 56, kNone, 1, pool + 20, pool + 26})
+                        .words({pool + 15, kNone, kNone, 1, pool + 20, pool + 12})
+                        .text("config").text("size").text("10").text("item").text("label")
+                        .text("two words")
+                        .bytes());
+}
+
+TEST(BinaryWriter, EmptyCaseAndPrefixStringsAreSeparateEntries) {
+  const std::string binary = compiled("XMLB a {\nA =  ;\nab = a ;\n = A ;\n}");
+  EXPECT_EQ(binary, BinaryBuilder()
+                        .header()
+                        .words({48, kNone, kNone, 3, 50, 52, 53, 48, 52, 50})
+                        .text("a").text("A").text("").text("ab")
+                        .bytes());
+}
+
+TEST(BinaryWriter, FileSizeIsCheckedIn64Bits) {
+  const std::uint64_t k4GiB = std::uint64_t{1} << 32;
+  struct Case {
+    std::uint64_t records, pool;
+    bool fits;
+  };
+  for (const Case c : {Case{16, 2, true}, Case{k4GiB - 8 - 2, 1, true}, Case{k4GiB - 8 - 2, 2, false},
+                       Case{0xFFFFFFF0ull, 7, true}, Case{0xFFFFFFF0ull, 8, false},
+                       Case{k4GiB * 16, 0, false}, Case{1, ~std::uint64_t{0}, false},
+                       Case{~std::uint64_t{0} - 7, 0, false}}) {
+    EXPECT_EQ(detail::fitsInFile(c.records, c.pool), c.fits) << c.records << " + " << c.pool;
+  }
+}
+
+TEST(BinaryWriter, CompilingInMemoryGivesTheReadersFaults) {
+  struct Case {
+    std::string text;
+    FaultKind kind;
+    std::uint64_t line;
+  };
+  for (const Case& c : {Case{"", FaultKind::textBlank, 0}, Case{"r\n}", FaultKind::firstLine, 1},
+                        Case{"XMLB r {\n}\n}", FaultKind::bracketCount, 3},
+                        Case{"XMLB r {\n   a {\n =\n}", FaultKind::indentation, 3}}) {
+    Result<std::string> binary = compile(c.text);
+    ASSERT_FALSE(binary) << c.text;
+    EXPECT_EQ(binary.fault(), Fault(c.kind, c.line)) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vell

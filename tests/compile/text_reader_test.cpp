@@ -1,0 +1,172 @@
+#include "compile/text_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tree_dump.hpp"
+
+namespace vell {
+namespace {
+
+using detail::TextTree;
+
+// The tree as a picture, or the fault as "line: message".
+std::string readTree(const std::string& text) {
+  TextTree tree;
+  if (auto fault = detail::readTextSource(text, tree)) {
+    return std::to_string(fault->line()) + ": " + fault->message();
+  }
+  return testing::dumpTree(tree);
+}
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  std::string tree;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class TextReaderCuts : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextReaderCuts, CutsByPosition) { EXPECT_EQ(readTree(GetParam().text), GetParam().tree); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextReaderCuts,
+    ::testing::Values(
+        ReadCase{"the config example",
+                 "XMLB config {\nsize = 10 ;\n   item {\n   label = two words ;\n   }\n\n}\n",
+                 R"("config" ["size"="10"] { "item" ["label"="two words"] })"},
+        ReadCase{"two spaces after the keyword give an empty root name", "XMLB  config {\n}",
+                 R"("")"},
+        ReadCase{"no space: the whole line is the root name", "config{\n}", R"("config{")"},
+        ReadCase{"a root name keeps only its first word", "XMLB my root {\n}", R"("my")"},
+        ReadCase{"the keyword is never compared", "anything r {\n}", R"("r")"},
+        ReadCase{"the rest of the root line is ignored", "XMLB r { k = v ; }\n}", R"("r")"},
+        ReadCase{"a line with both braces only opens", "XMLB r {\n   a {}\n   }\n}",
+                 R"("r" { "a " })"},
+        ReadCase{"only the first equals sign splits", "XMLB r {\nk = a = b ;\n}",
+                 R"("r" ["k"="a = b"])"},
+        ReadCase{"a deeper-indented key keeps its spaces", "XMLB r {\n   k = v ;\n}",
+                 R"("r" ["   k"="v"])"},
+        ReadCase{"the writer's empty value", "XMLB r {\nk =  ;\n}", R"("r" ["k"=""])"},
+        ReadCase{"equals sign right after the indentation's end: empty key", "XMLB r {\n = v ;\n}",
+                 R"("r" [""="v"])"},
+        ReadCase{"equals sign inside the indentation: key runs to the end",
+                 "XMLB r {\n   a {\n=  abc ;\n   }\n}", R"("r" { "a" ["abc ;"=" abc"] })"},
+        ReadCase{"a short value loses nothing at the end", "XMLB r {\nk =x\n}", R"("r" ["k"=""])"},
+        ReadCase{"tabs are ordinary text and get cut", "XMLB r {\n\titem {\n   }\n}",
+                 R"("r" { "em" })"},
+        ReadCase{"trailing spaces end up in the name", "XMLB r {\n   item {  \n   }\n}",
+                 R"("r" { "item {" })"},
+        ReadCase{"an opening line of just the brace gives an empty name",
+                 "XMLB r {\n    {\n   }\n}", R"("r" { "" })"},
+        ReadCase{"duplicates are kept in file order",
+                 "XMLB r {\nk = 1 ;\nk = 2 ;\n   s {\n   }\n   s {\n   }\n}",
+                 R"("r" ["k"="1" "k"="2"] { "s" "s" })"},
+        ReadCase{"attributes around children all belong to the parent, in order",
+                 "XMLB r {\na = 1 ;\n   c {\n   x = 2 ;\n   }\nb = 3 ;\n   d {\n   y = 4 ;\n   }\n"
+                 "e = 5 ;\n}",
+                 R"("r" ["a"="1" "b"="3" "e"="5"] { "c" ["x"="2"] "d" ["y"="4"] })"},
+        ReadCase{"a nested group's late attributes stay its own",
+                 "XMLB r {\n   a {\n      b {\n      k = 1 ;\n      }\n   k = 2 ;\n   }\nk = 3 ;\n}",
+                 R"("r" ["k"="3"] { "a" ["k"="2"] { "b" ["k"="1"] } })"},
+        ReadCase{"other lines after the root's end are ignored", "XMLB r {\n}\n\nnote\n",
+                 R"("r")"},
+        // Text mode, done while reading.
+        ReadCase{"carriage returns before line feeds are dropped",
+                 "XMLB r {\r\nk = v ;\r\n   c {\r\n   }\r\n}\r\n", R"("r" ["k"="v"] { "c" })"},
+        ReadCase{"a carriage return inside a line is dropped before cutting",
+                 "XMLB r {\nk\r = v\r\r ;\n   c\r {\n   }\n}", R"("r" ["k"="v"] { "c" })"},
+        ReadCase{"carriage returns inside the indentation do not count as indentation",
+                 "XMLB r {\n   c {\n\r   k = v ;\n   }\n}", R"("r" { "c" ["k"="v"] })"},
+        ReadCase{"carriage returns after the last line feed are no line", "XMLB r {\n}\n\r\r",
+                 R"("r")"},
+        ReadCase{"the 0x1A byte ends the text", std::string("XMLB r {\n}\n\x1A   c {\n", 15),
+                 R"("r")"}));
+
+struct FaultCase {
+  const char* what;
+  std::string text;
+  std::string fault;  // line: message
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
+
+class TextReaderFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(TextReaderFaults, ReportsTheFaultAndItsLine) {
+  EXPECT_EQ(readTree(GetParam().text), GetParam().fault);
+}
+
+const std::string kBlank = "0: Error: Input file is blank";
+const std::string kFirst = "1: Error: Check first line for opening bracket placement";
+const std::string kCount =
+    ": Error: Number of opening barckets does not match number of closing brackets";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TextReaderFaults,
+    ::testing::Values(
+        FaultCase{"no bytes at all", "", kBlank},
+        FaultCase{"only carriage returns", "\r\r\r", kBlank},
+        FaultCase{"the end byte first", "\x1A" "XMLB r {\n}", kBlank},
+        FaultCase{"only a line end is one empty line", "\n", kFirst},
+        FaultCase{"a carriage return, line feed pair too", "\r\n", kFirst},
+        FaultCase{"first line starts with the brace", "{ r\n}", kFirst},
+        FaultCase{"root brace on line 2", "XMLB r\n{\n}", kFirst},
+        FaultCase{"missing closing line: the innermost open group's line",
+                  "XMLB r {\n   a {\n      b {\n      }\n   c {\n", "5" + kCount},
+        FaultCase{"missing root closing line", "XMLB r {\n   a {\n   }\n", "1" + kCount},
+        FaultCase{"extra closing line", "XMLB r {\n}\n\n}\n}\n", "4" + kCount},
+        FaultCase{"group opened after the root closed", "XMLB r {\n}\n   a {\n   }\n", "3" + kCount},
+        FaultCase{"attribute after the root closed", "XMLB r {\n}\nk = v ;\n", "3" + kCount},
+        FaultCase{"opening line shorter than its indentation", "XMLB r {\n   a {\n  {\n      }\n}",
+                  "3: Error: Check line 3 for indentation"},
+        FaultCase{"attribute line shorter than its indentation", "XMLB r {\n   a {\n =\n   }\n}",
+                  "3: Error: Check line 3 for indentation"},
+        FaultCase{"equals sign as the last character", "XMLB r {\n\nk =\n}",
+                  "3: Error: Check line 3 for a value after the equals sign"},
+        FaultCase{"line numbers count lines, not carriage returns", "XMLB r {\r\n\r\r\nk =\r\n}",
+                  "3: Error: Check line 3 for a value after the equals sign"}));
+
+TEST(TextReader, DistinctStringsAreKeptOnceInFirstMetOrder) {
+  TextTree tree;
+  ASSERT_FALSE(detail::readTextSource(
+      "XMLB r {\n   c {\n   k = r ;\n   }\nk = v ;\n   c {\n   v = k ;\n   }\n}", tree));
+  std::string strings;
+  for (std::uint32_t id = 0; id < tree.strings.size(); ++id) {
+    strings += std::string(tree.strings.at(id)) + ",";
+  }
+  EXPECT_EQ(strings, "r,c,k,v,");
+}
+
+TEST(TextReader, SplitFirstWordAndChildGroupName) {
+  std::string_view text = "XMLB config {";
+  EXPECT_EQ(detail::splitFirstWord(text), "XMLB");
+  EXPECT_EQ(text, "config {");
+  std::string_view noSpace = "alone";
+  EXPECT_EQ(detail::splitFirstWord(noSpace), "alone");
+  EXPECT_EQ(noSpace, "alone");
+
+  EXPECT_EQ(detail::childGroupName("      name {", 2), "name");
+  EXPECT_EQ(detail::childGroupName("   x", 1), "x");  // fewer than 2 left: nothing cut at the end
+}
+
+TEST(TextReader, ManyAttributesInterleavedWithChildrenStayInOrder) {
+  // Every attribute of the root comes after a child with attributes of its
+  // own, so the root's run is moved once, at its close.
+  std::string text = "XMLB r {\n";
+  std::string expected = R"("r" [)";
+  std::string children;
+  for (int i = 0; i < 2000; ++i) {
+    text += "   c {\n   x = " + std::to_string(i) + " ;\n   }\nk = " + std::to_string(i) + " ;\n";
+    expected += (i ? " " : "") + std::string(R"("k"=")") + std::to_string(i) + "\"";
+    children += R"( "c" ["x"=")" + std::to_string(i) + "\"]";
+  }
+  text += "}\n";
+  EXPECT_EQ(readTree(text), expected + "] {" + children + " }");
+}
+
+}  // namespace
+}  // namespace vell

@@ -1,0 +1,418 @@
+// vell::decompile and the stages behind it: the worked examples byte for
+// byte, every way a file is refused, where records are placed, which offsets
+// name a string, and what happens when the output cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binary_builder.hpp"
+#include "decompile/binary_index.hpp"
+#include "decompile/decompile.hpp"
+#include "model/byte_sink.hpp"
+#include "plain_model.hpp"
+#include "vell/convert.hpp"
+#include "vell/document.hpp"
+
+namespace vell {
+namespace {
+
+using testing::BinaryBuilder;
+using testing::kNone;
+
+std::string decompiled(std::string_view binary) {
+  Result<std::string> text = decompile(binary);
+  if (!text) return "fault: " + text.fault().message();
+  return *text;
+}
+
+TEST(Decompile, WorkedExamplesByteForByte) {
+  // The layout's example, and the text writer's two examples as a compiler
+  // writes their files.
+  EXPECT_EQ(decompiled(testing::cfgExampleBinary()), testing::kCfgExampleText);
+
+  const std::string config = BinaryBuilder()
+                                 .header()
+                                 .words({56, kNone, 32, 1, 63, 68})
+                                 .words({71, kNone, kNone, 1, 76, 82})
+                                 .text("config").text("size").text("10").text("item")
+                                 .text("label").text("two words")
+                                 .bytes();
+  const std::string configText = decompiled(config);
+  EXPECT_EQ(configText,
+            "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(configText.size(), 74u);
+
+  const std::string nesting = BinaryBuilder()
+                                  .header()
+                                  .words({0x48, kNone, 0x18, 0})
+                                  .words({0x4A, 0x38, 0x28, 0})
+                                  .words({0x4C, kNone, kNone, 0})
+                                  .words({0x4E, kNone, kNone, 0})
+                                  .text("a").text("b").text("c").text("d")
+                                  .bytes();
+  const std::string nestingText = decompiled(nesting);
+  EXPECT_EQ(nestingText,
+            "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(nestingText.size(), 67u);
+
+  EXPECT_EQ(decompiled(BinaryBuilder().header().words({24, kNone, kNone, 0}).text("x").bytes()),
+            "XMLB x {\r\n}\r\n");
+}
+
+struct DamagedCase {
+  const char* what;
+  std::string binary;
+  FaultKind kind;
+  const char* message;
+};
+
+TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
+  const DamagedCase cases[] = {
+      {"empty file", "", FaultKind::binaryBlank, "Error: Input file blank"},
+      {"one byte", "x", FaultKind::damagedTooShort,
+       "Error: Input file is damaged (shorter than 12 bytes)"},
+      {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort,
+       "Error: Input file is damaged (shorter than 12 bytes)"},
+      {"pool start of 8: no record", BinaryBuilder().header().words({8}).text("r").bytes(),
+       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+      {"pool start inside the header", BinaryBuilder().header().words({3}).text("r").bytes(),
+       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+      {"pool start one past the end",
+       BinaryBuilder().header().words({27, kNone, kNone, 0}).text("r").bytes(),
+       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+      {"pool start at the file's end", BinaryBuilder().header().words({12}).bytes(),
+       FaultKind::noEntries, "Error: No entries in output file"},
+      {"no strings after a whole record",
+       BinaryBuilder().header().words({24, kNone, kNone, 0}).bytes(), FaultKind::noEntries,
+       "Error: No entries in output file"},
+      {"last string not terminated",
+       BinaryBuilder().header().words({24, kNone, kNone, 0}).raw("r").bytes(),
+       FaultKind::damagedUnterminated, "Error: Input file is damaged (last string not terminated)"},
+      {"fixed record words run into the pool",
+       BinaryBuilder().header().words({20, kNone, kNone}).text("r").bytes(),
+       FaultKind::damagedRecordOverrun,
+       "Error: Input file is damaged (group record runs into the string pool)"},
+      {"attribute pairs run into the pool",
+       BinaryBuilder().header().words({32, kNone, kNone, 2, 32, 32}).text("r").bytes(),
+       FaultKind::damagedRecordOverrun,
+       "Error: Input file is damaged (group record runs into the string pool)"},
+      {"a count of 0x7FFFFFFF is refused, not reserved",
+       BinaryBuilder().header().words({24, kNone, kNone, 0x7FFFFFFF}).text("r").bytes(),
+       FaultKind::damagedRecordOverrun,
+       "Error: Input file is damaged (group record runs into the string pool)"},
+      {"a later record runs into the pool",
+       BinaryBuilder().header().words({36, kNone, 24, 0}).words({36, kNone, kNone}).text("r").bytes(),
+       FaultKind::damagedRecordOverrun,
+       "Error: Input file is damaged (group record runs into the string pool)"},
+      {"root with a sibling",
+       BinaryBuilder().header().words({40, 24, kNone, 0}).words({40, kNone, kNone, 0}).text("r").bytes(),
+       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+      {"a later record read into the root claims a sibling",
+       BinaryBuilder().header().words({40, kNone, kNone, 0}).words({40, 40, kNone, 0}).text("r").bytes(),
+       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+      {"the root's sibling is refused before its pairs are checked",
+       BinaryBuilder().header().words({24, 99, kNone, 5}).text("r").bytes(),
+       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+      {"no entries is found before an unterminated pool",
+       BinaryBuilder().header().words({16, 0x01010101}).bytes(), FaultKind::noEntries,
+       "Error: No entries in output file"},
+      {"the pool start is checked before the last byte",
+       BinaryBuilder().header().words({4, kNone, kNone, 0}).raw("r").bytes(),
+       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+  };
+  for (const DamagedCase& c : cases) {
+    const Result<std::string> text = decompile(c.binary);
+    ASSERT_FALSE(text.ok()) << c.what;
+    EXPECT_EQ(text.fault().kind(), c.kind) << c.what;
+    EXPECT_EQ(text.fault().message(), c.message) << c.what;
+    EXPECT_TRUE(text.fault().isDataFault()) << c.what;
+    const Result<Document> document = Document::open(c.binary);
+    ASSERT_FALSE(document.ok()) << c.what;
+    EXPECT_EQ(document.fault(), text.fault()) << c.what;
+  }
+}
+
+TEST(Decompile, IndexRefusesAFileLargerThanOffsetsReach) {
+  // The size is all that is looked at before the refusal, so a view longer
+  // than the bytes behind it is safe here.
+  if constexpr (sizeof(std::size_t) <= 4) GTEST_SKIP() << "sizes stop below 4 GiB here";
+  const std::string head = BinaryBuilder().header().words({24, kNone, kNone, 0}).bytes();
+  const std::string_view tooLarge(head.data(), std::size_t(0x100000000ull));
+  detail::BinaryIndex index;
+  const std::optional<Fault> fault = detail::indexBinaryFile(tooLarge, index);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->kind(), FaultKind::damagedTooLarge);
+  EXPECT_EQ(fault->message(), "Error: Input file is damaged (larger than 4 GiB)");
+}
+
+struct DefinedCase {
+  const char* what;
+  std::string binary;
+  std::string text;
+};
+
+TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
+  const DefinedCase cases[] = {
+      {"after a grandchild the path is cut back to the root",
+       BinaryBuilder()
+           .header()
+           .words({80, kNone, 24, 0})
+           .words({82, 64, 48, 1, 85, 87})
+           .words({89, kNone, kNone, 0})
+           .words({91, kNone, kNone, 0})
+           .text("r").text("c1").text("k").text("v").text("g").text("c2")
+           .bytes(),
+       "XMLB r {\r\n   c1 {\r\n   k = v ;\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n"
+       "   c2 {\r\n   }\r\n\r\n}\r\n"},
+      {"the lowest depth wins a tie",
+       BinaryBuilder()
+           .header()
+           .words({72, kNone, 24, 0})
+           .words({74, 56, 40, 0})
+           .words({76, 56, kNone, 0})
+           .words({78, kNone, kNone, 0})
+           .text("r").text("a").text("g").text("b")
+           .bytes(),
+       "XMLB r {\r\n   a {\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n   b {\r\n   }\r\n\r\n}\r\n"},
+      {"a record that matches nothing is read into the current group",
+       BinaryBuilder()
+           .header()
+           .words({72, kNone, 24, 0})
+           .words({74, kNone, kNone, 1, 76, 76})
+           .words({78, kNone, kNone, 1, 72, 76})
+           .text("r").text("a").text("k").text("b")
+           .bytes(),
+       "XMLB r {\r\n   b {\r\n   k = k ;\r\n   r = k ;\r\n   }\r\n\r\n}\r\n"},
+      {"the root absorbs records: the last name, all pairs",
+       BinaryBuilder()
+           .header()
+           .words({72, kNone, kNone, 1, 74, 74})
+           .words({74, kNone, kNone, 0})
+           .words({76, kNone, kNone, 1, 76, 74})
+           .text("a").text("b").text("c")
+           .bytes(),
+       "XMLB c {\r\nb = b ;\r\nc = b ;\r\n}\r\n"},
+      {"an attribute count with the top bit set reads no pairs",
+       BinaryBuilder()
+           .header()
+           .words({40, kNone, kNone, 0x80000000u})
+           .words({42, kNone, kNone, 0xFFFFFFFFu})
+           .text("r").text("s")
+           .bytes(),
+       "XMLB s {\r\n}\r\n"},
+      {"offsets inside a string, in the records or past the end give empty texts",
+       BinaryBuilder()
+           .header()
+           .words({48, kNone, kNone, 3, 49, 8, 54, 0xFFFFFFFEu, 53, 47})
+           .text("root").text("")
+           .bytes(),
+       "XMLB root {\r\n =  ;\r\n =  ;\r\n =  ;\r\n}\r\n"},
+      {"extra zero bytes are empty strings at their own offsets",
+       BinaryBuilder()
+           .header()
+           .words({40, kNone, kNone, 2, 42, 43, 45, 40})
+           .text("r").raw(std::string(3, '\0')).text("x")
+           .bytes(),
+       "XMLB r {\r\n =  ;\r\nx = r ;\r\n}\r\n"},
+      {"a string with a zero byte inside is cut at it, and the rest is a string",
+       BinaryBuilder()
+           .header()
+           .words({32, kNone, kNone, 1, 34, 37})
+           .text("r").text("ab").text("cd")
+           .bytes(),
+       "XMLB r {\r\nab = cd ;\r\n}\r\n"},
+      {"any header is accepted",
+       BinaryBuilder().words({0, 0}).words({24, kNone, kNone, 0}).text("r").bytes(),
+       "XMLB r {\r\n}\r\n"},
+      {"empty texts and line feeds inside texts",
+       BinaryBuilder()
+           .header()
+           .words({64, kNone, 40, 2, 64, 65, 64, 64})
+           .words({68, kNone, kNone, 1, 65, 64})
+           .text("").text("k\n").text("two\nlines")
+           .bytes(),
+       "XMLB  {\r\n = k\r\n ;\r\n =  ;\r\n   two\r\nlines {\r\n   k\r\n =  ;\r\n   }\r\n\r\n}\r\n"},
+      {"links that lead nowhere or backwards are ignored",
+       BinaryBuilder()
+           .header()
+           .words({56, kNone, 8, 0})
+           .words({58, kNone, 999, 0})
+           .words({58, kNone, kNone, 0})
+           .text("r").text("a")
+           .bytes(),
+       "XMLB a {\r\n}\r\n"},
+  };
+  for (const DefinedCase& c : cases) {
+    EXPECT_EQ(decompiled(c.binary), c.text) << c.what;
+    const auto plain = testing::plainDecompile(c.binary);
+    ASSERT_TRUE(std::holds_alternative<std::string>(plain)) << c.what;
+    EXPECT_EQ(std::get<std::string>(plain), c.text) << c.what << " (plain reading)";
+    const Result<Document> document = Document::open(c.binary);
+    ASSERT_TRUE(document.ok()) << c.what;
+    EXPECT_EQ(testing::documentText(*document), c.text) << c.what << " (document walk)";
+  }
+}
+
+TEST(BinaryIndex, StringAtNamesOnlyStringStarts) {
+  // Pool at 32: "ab" at 32, "" at 35, "" at 36, "xyz" at 37; the file ends at 41.
+  const std::string binary = BinaryBuilder()
+                                 .header()
+                                 .words({32, kNone, kNone, 1, 37, 35})
+                                 .text("ab").text("").text("").text("xyz")
+                                 .bytes();
+  detail::BinaryIndex index;
+  ASSERT_FALSE(detail::indexBinaryFile(binary, index).has_value());
+  const struct {
+    std::uint32_t offset;
+    std::string_view text;
+  } cases[] = {
+      {32, "ab"}, {33, ""}, {34, ""}, {35, ""}, {36, ""}, {37, "xyz"}, {38, ""},
+      {40, ""},   {41, ""}, {31, ""}, {28, ""}, {8, ""},  {0, ""},     {0xFFFFFFFFu, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(index.stringAt(c.offset), c.text) << "offset " << c.offset;
+  // Views into the file itself, not copies.
+  EXPECT_EQ(index.stringAt(37).data(), binary.data() + 37);
+  EXPECT_EQ(index.stringAt(36).data(), binary.data() + 36);
+}
+
+// A chain of `levels` groups, each the first child of the one before, and
+// after it one more record that every group whose depth is in `announcing`
+// names as its next sibling. The depth at which that record is placed, or
+// -1 when it is read into the deepest group.
+int depthOfLastRecord(std::uint32_t levels, std::vector<std::uint32_t> announcing) {
+  const std::uint32_t last = 8 + 16 * levels;
+  const std::uint32_t poolStart = last + 16;
+  BinaryBuilder builder;
+  builder.header();
+  for (std::uint32_t depth = 0; depth < levels; ++depth) {
+    const bool announces =
+        std::find(announcing.begin(), announcing.end(), depth) != announcing.end();
+    const std::uint32_t child = depth + 1 < levels ? 8 + 16 * (depth + 1) : kNone;
+    builder.words({poolStart, announces ? last : kNone, child, 0});
+  }
+  builder.words({poolStart, kNone, kNone, 0}).text("g");
+  const Result<Document> document = Document::open(builder.bytes());
+  if (!document) return -2;
+  int depth = 0;
+  for (Group group = document->root();; ++depth) {
+    ChildRange children = group.children();
+    if (children.empty()) return -1;
+    auto first = children.begin();
+    if (std::next(first) != children.end()) return depth + 1;
+    group = *first;
+  }
+}
+
+TEST(BinaryIndex, LowestAnnouncingDepthWinsAtEveryDepth) {
+  // Shallow and deep levels are looked up in different ways; the lowest
+  // depth that announced the position takes the record wherever the others
+  // lie.
+  const struct {
+    std::vector<std::uint32_t> announcing;
+    int placedAt;
+  } cases[] = {
+      {{3, 20}, 3},   {{20, 3}, 3}, {{15, 16}, 15}, {{16, 15}, 15}, {{16}, 16},
+      {{17, 19}, 17}, {{30}, 30},   {{1, 2}, 1},    {{31}, 31},     {{}, -1},
+  };
+  for (const auto& c : cases) {
+    std::string announcing;
+    for (std::uint32_t depth : c.announcing) announcing += std::to_string(depth) + " ";
+    EXPECT_EQ(depthOfLastRecord(32, c.announcing), c.placedAt) << "announced at " << announcing;
+  }
+}
+
+TEST(BinaryIndex, ADeepLinkOverwrittenAfterACutNoLongerMatches) {
+  // Chain A runs from the root to depth 21; its group at depth 20 announces
+  // a sibling at P, its group at depth 3 one at Q, right behind the chain.
+  // At Q chain B starts at depth 3 and runs to depth 21 again without
+  // announcing P. The record at P matches no current link and is read into
+  // the deepest group.
+  constexpr std::uint32_t kChainA = 22, kChainB = 19;
+  const std::uint32_t q = 8 + 16 * kChainA;
+  const std::uint32_t p = q + 16 * kChainB;
+  const std::uint32_t poolStart = p + 16;
+  BinaryBuilder builder;
+  builder.header();
+  for (std::uint32_t i = 0; i < kChainA; ++i) {
+    const std::uint32_t sibling = i == 3 ? q : i == 20 ? p : kNone;
+    builder.words({poolStart, sibling, i + 1 < kChainA ? 8 + 16 * (i + 1) : kNone, 0});
+  }
+  for (std::uint32_t j = 0; j < kChainB; ++j) {
+    builder.words({poolStart, kNone, j + 1 < kChainB ? q + 16 * (j + 1) : kNone, 0});
+  }
+  builder.words({poolStart, kNone, kNone, 0}).text("g");
+  const std::string binary = builder.bytes();
+  EXPECT_EQ(decompiled(binary), std::get<std::string>(testing::plainDecompile(binary)));
+  const Result<Document> document = Document::open(binary);
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(document->groupCount(), std::size_t{kChainA + kChainB});
+}
+
+// Takes `accepted` writes, then fails every one; counts the calls.
+class FailingSink final : public detail::ByteSink {
+ public:
+  explicit FailingSink(int accepted) : accepted_(accepted) {}
+  bool write(std::string_view bytes) override {
+    ++calls;
+    if (calls > accepted_) return false;
+    received.append(bytes);
+    return true;
+  }
+  int calls = 0;
+  std::string received;
+
+ private:
+  int accepted_;
+};
+
+TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
+  // Enough groups that the text fills the buffer many times over.
+  BinaryBuilder builder;
+  builder.header();
+  const std::uint32_t groups = 40000;
+  const std::uint32_t poolStart = 8 + 16 * groups;
+  builder.words({poolStart, kNone, 24, 0});
+  for (std::uint32_t i = 1; i < groups; ++i) {
+    const std::uint32_t at = 8 + 16 * i;
+    builder.words({poolStart, i + 1 < groups ? at + 16 : kNone, kNone, 0});
+  }
+  builder.text(std::string(200, 'n'));
+  const std::string binary = builder.bytes();
+  const std::string text = decompiled(binary);
+  ASSERT_GT(text.size(), 8u * (std::size_t{1} << 20));
+
+  for (int accepted : {0, 1}) {
+    FailingSink sink(accepted);
+    const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
+    EXPECT_FALSE(fault->isDataFault());
+    EXPECT_EQ(sink.calls, accepted + 1) << "writing went on after the failure";
+    EXPECT_EQ(sink.received, text.substr(0, sink.received.size()));
+  }
+}
+
+TEST(Decompile, ADamagedFileSendsNothing) {
+  // The damage lies behind many good records: nothing reaches the sink.
+  BinaryBuilder builder;
+  builder.header();
+  const std::uint32_t groups = 50000;
+  const std::uint32_t poolStart = 8 + 16 * groups;
+  builder.words({poolStart, kNone, 24, 0});
+  for (std::uint32_t i = 1; i < groups; ++i) {
+    const std::uint32_t at = 8 + 16 * i;
+    const bool last = i + 1 == groups;
+    builder.words({poolStart, last ? kNone : at + 16, kNone, last ? 1u : 0u});
+  }
+  builder.text(std::string(100, 'n'));
+  FailingSink sink(1000);
+  const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
+  EXPECT_EQ(sink.calls, 0);
+}
+
+}  // namespace
+}  // namespace vell

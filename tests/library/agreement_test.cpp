@@ -1,0 +1,198 @@
+// The library's three ways into a binary file agree: what compiling writes
+// opens as a document that walks to the tree decompiling prints, and a
+// damaged file gives the same fault through Document::open, decompile and
+// the programs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "binary_builder.hpp"
+#include "vell/vell.hpp"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "process.hpp"
+#endif
+
+namespace vell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line feed of a text as the programs write it: CR LF.
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A document printed in the text form, from its public accessors alone.
+std::string printDocument(const Document& document) {
+  std::string out = "XMLB ";
+  struct Level {
+    ChildRange::iterator next, end;
+  };
+  std::vector<Level> stack;
+  auto open = [&](Group group) {
+    const std::string indent(3 * stack.size(), ' ');
+    out += indent + crlf(group.name()) + " {\r\n";
+    for (Attribute attribute : group.attributes()) {
+      out += indent + crlf(attribute.key) + " = " + crlf(attribute.value) + " ;\r\n";
+    }
+    const ChildRange children = group.children();
+    stack.push_back({children.begin(), children.end()});
+  };
+  open(document.root());
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next != level.end) {
+      const Group child = *level.next++;
+      open(child);
+      continue;
+    }
+    stack.pop_back();
+    out += std::string(3 * stack.size(), ' ') + (stack.empty() ? "}\r\n" : "}\r\n\r\n");
+  }
+  return out;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(Agreement, EveryCompiledFileWalksToTheTreeDecompilingPrints) {
+  std::vector<fs::path> sources = filesIn(VELL_FIXTURE_DIR);
+  sources.push_back(fs::path(VELL_EXAMPLES_DIR) / "config.txt");
+  for (const char* corpus : {"text_to_binary", "round_trip"}) {
+    for (const fs::path& file : filesIn(fs::path(VELL_CORPUS_DIR) / corpus)) sources.push_back(file);
+  }
+  int compiled = 0;
+  for (const fs::path& source : sources) {
+    const Result<std::string> binary = compile(readFile(source));
+    if (!binary) continue;
+    ++compiled;
+    const Result<std::string> text = decompile(*binary);
+    ASSERT_TRUE(text) << source << ": " << text.fault().message();
+    const Result<Document> document = Document::open(*binary);
+    ASSERT_TRUE(document) << source << ": " << document.fault().message();
+    EXPECT_EQ(printDocument(*document), *text) << source;
+  }
+  EXPECT_GE(compiled, 10) << "too few sources compiled to show anything";
+}
+
+TEST(Agreement, LookupsFindTheFirstMatch) {
+  const Result<std::string> binary = compile(
+      "XMLB r {\nk = 1 ;\nk = 2 ;\n   c {\n   n = first ;\n   }\n   c {\n   n = second ;\n   }\n}");
+  ASSERT_TRUE(binary);
+  const Result<Document> document = Document::open(*binary);
+  ASSERT_TRUE(document);
+  const Group root = document->root();
+  EXPECT_EQ(root.attribute("k"), "1");
+  EXPECT_EQ(root.attribute("missing"), std::nullopt);
+  ASSERT_TRUE(root.child("c"));
+  EXPECT_EQ(root.child("c")->attribute("n"), "first");
+  EXPECT_EQ(root.child("x"), std::nullopt);
+  EXPECT_EQ(document->groupCount(), 3u);
+}
+
+struct Damaged {
+  const char* what;
+  std::string bytes;
+  FaultKind kind;
+};
+
+std::vector<Damaged> damagedFiles() {
+  using testing::BinaryBuilder;
+  using testing::kNone;
+  return {
+      {"empty", "", FaultKind::binaryBlank},
+      {"eleven bytes", std::string(11, '\1'), FaultKind::damagedTooShort},
+      {"pool start of 8", BinaryBuilder().header().words({8}).text("a").bytes(),
+       FaultKind::damagedPoolStart},
+      {"pool start past the end", BinaryBuilder().header().words({99}).text("a").bytes(),
+       FaultKind::damagedPoolStart},
+      {"no strings", BinaryBuilder().header().words({12}).bytes(), FaultKind::noEntries},
+      {"last string unterminated",
+       BinaryBuilder().header().words({24, kNone, kNone, 0}).raw("ab").bytes(),
+       FaultKind::damagedUnterminated},
+      {"record into the pool", BinaryBuilder().header().words({20, kNone, kNone}).text("a").bytes(),
+       FaultKind::damagedRecordOverrun},
+      {"pairs into the pool",
+       BinaryBuilder().header().words({24, kNone, kNone, 1}).text("a").text("b").bytes(),
+       FaultKind::damagedRecordOverrun},
+      {"root with a sibling", BinaryBuilder().header().words({24, 40, kNone, 0}).text("a").bytes(),
+       FaultKind::damagedRootSibling},
+  };
+}
+
+TEST(Agreement, DamagedFilesGiveOneFaultEveryWay) {
+  for (const Damaged& file : damagedFiles()) {
+    const Result<std::string> text = decompile(file.bytes);
+    ASSERT_FALSE(text) << file.what;
+    EXPECT_EQ(text.fault().kind(), file.kind) << file.what << ": " << text.fault().message();
+    const Result<Document> document = Document::open(file.bytes);
+    ASSERT_FALSE(document) << file.what;
+    EXPECT_EQ(document.fault(), text.fault()) << file.what;
+  }
+}
+
+#ifndef _WIN32
+TEST(Agreement, DamagedFilesGiveTheSameMessageInTheProgram) {
+  const fs::path folder = fs::temp_directory_path() / ("vell-agreement-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  for (const Damaged& file : damagedFiles()) {
+    std::ofstream(folder / "in.bin", std::ios::binary) << file.bytes;
+    testing::ProcessRequest request;
+    request.argv = {VELL_TWOWAY_PROGRAM, (folder / "in.bin").string(), (folder / "out.txt").string()};
+    const testing::ProcessResult run = testing::runProcess(request);
+    ASSERT_TRUE(run.exited) << file.what << ": " << testing::describeEnd(run);
+    const std::string expected = "\n" + Fault(file.kind).message() + "\n\nPress a key to quit";
+    EXPECT_TRUE(run.out.size() >= expected.size() &&
+                run.out.compare(run.out.size() - expected.size(), expected.size(), expected) == 0)
+        << file.what << ": " << run.out.substr(run.out.size() > 120 ? run.out.size() - 120 : 0);
+  }
+  fs::remove_all(folder);
+}
+#endif
+
+TEST(Agreement, TextFaultsCarryTheirLine) {
+  struct Case {
+    const char* text;
+    std::uint64_t line;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"XMLB r {\n   a {\n  {\n   }\n}", 3, "Error: Check line 3 for indentation"},
+        Case{"XMLB r {\n}\n}", 3,
+             "Error: Number of opening barckets does not match number of closing brackets"},
+        Case{"XMLB r {\n   a {\n   }\n", 1,
+             "Error: Number of opening barckets does not match number of closing brackets"},
+        Case{"r\n}", 1, "Error: Check first line for opening bracket placement"}}) {
+    const Result<std::string> binary = compile(c.text);
+    ASSERT_FALSE(binary) << c.text;
+    EXPECT_EQ(binary.fault().line(), c.line) << c.text;
+    EXPECT_EQ(binary.fault().message(), c.message) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vell

@@ -1,0 +1,143 @@
+// The command line: usage errors end with status 2 before anything is read or
+// written, --help and --version answer on standard output, and -o names a
+// file, standard output or a directory.
+
+#include <set>
+
+#include "tool_runner.hpp"
+
+namespace vell::tool_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::sameBytes;
+
+class CommandLine : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    write("a.txt", exampleSource());
+    write("b.txt", byteValuesSource());
+    fs::create_directories(at("out"));
+    fs::create_directories(at("one"));
+    fs::create_directories(at("two"));
+    write("one/x.txt", exampleSource());
+    write("two/x.txt", exampleSource());
+    before_ = listing();
+  }
+  std::string usageText() const {
+    const ProcessResult help = vell({"--help"});
+    EXPECT_TRUE(help.exited && help.exitCode == 0) << testing::describeEnd(help);
+    return help.out;
+  }
+  std::set<std::string> before_;
+};
+
+struct UsageCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string problem;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageError : public CommandLine, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageError, EndsWithStatusTwoAndTouchesNothing) {
+  const UsageCase& c = GetParam();
+  const ProcessResult result = vell(c.args, "XMLB piped {\n}\n");
+  EXPECT_TRUE(ended(result, 2, "", "vell: " + c.problem + "\n" + usageText()));
+  EXPECT_EQ(listing(), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, UsageError,
+    ::testing::Values(
+        UsageCase{"NoArguments", {}, "no command given"},
+        UsageCase{"UnknownCommand", {"convert", "a.txt"}, "unknown command 'convert'"},
+        UsageCase{"CommandsAreCaseSensitive", {"Compile", "a.txt"}, "unknown command 'Compile'"},
+        UsageCase{"UnknownOption", {"compile", "-c", "a.txt"}, "unknown option '-c'"},
+        UsageCase{"NoFile", {"compile"}, "no FILE given"},
+        UsageCase{"NoFileAfterOutput", {"decompile", "-o", "out"}, "no FILE given"},
+        UsageCase{"OutputWithoutName", {"compile", "a.txt", "-o"}, "-o needs an output name"},
+        UsageCase{"OutputTwice", {"compile", "-o", "x", "-o", "y", "a.txt"}, "-o given twice"},
+        UsageCase{"SeveralFilesIntoMissingDirectory",
+                  {"compile", "-o", "nowhere", "a.txt", "b.txt"},
+                  "with several FILEs, -o must name an existing directory"},
+        UsageCase{"SeveralFilesIntoAFile",
+                  {"compile", "-o", "a.txt", "a.txt", "b.txt"},
+                  "with several FILEs, -o must name an existing directory"},
+        UsageCase{"SeveralFilesToStandardOutput",
+                  {"decompile", "-o", "-", "a.txt", "b.txt"},
+                  "with several FILEs, -o must name an existing directory"},
+        UsageCase{"StandardInputTwice",
+                  {"check", "-", "a.txt", "-"},
+                  "standard input (\"-\") named twice"},
+        UsageCase{"StandardInputIntoADirectory",
+                  {"compile", "-o", "out", "a.txt", "-"},
+                  "standard input has no name to give its output in out"},
+        UsageCase{"OutputForDump", {"dump", "-o", "x", "a.txt"}, "-o is not used with dump"},
+        UsageCase{"OutputForCheck", {"check", "-o", "x", "a.txt"}, "-o is not used with check"},
+        UsageCase{"TwoFilesOneOutput",
+                  {"compile", "-o", "out", "one/x.txt", "two/x.txt"},
+                  "one/x.txt and two/x.txt would both write out/x.txtb"}),
+    e2e::ByName{});
+
+TEST_F(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
+  const std::string text = usageText();
+  EXPECT_EQ(text.rfind(kUsageStart, 0), 0u) << text;
+  for (const char* command : {"compile", "decompile", "dump", "check", "--version"}) {
+    EXPECT_NE(text.find(command), std::string::npos) << command;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, {"compile", "--help"}, {"check", "a.txt", "-h"}}) {
+    EXPECT_TRUE(ended(vell(args), 0, text, "")) << args.front();
+  }
+  EXPECT_EQ(listing(), before_);
+}
+
+TEST_F(CommandLine, VersionPrintsTheVersion) {
+  EXPECT_TRUE(ended(vell({"--version"}), 0, "vell 1.0.0\n", ""));
+}
+
+TEST_F(CommandLine, SeveralFilesGoIntoTheOutputDirectoryUnderTheirDefaultNames) {
+  EXPECT_TRUE(ended(vell({"compile", "-o", "out", "a.txt", "one/x.txt"}), 0, "", ""));
+  EXPECT_TRUE(sameBytes(read("out/a.txtb"), compiledByVellcompiler(exampleSource())));
+  EXPECT_TRUE(sameBytes(read("out/x.txtb"), compiledByVellcompiler(exampleSource())));
+
+  // And back, into a directory named with a trailing separator: x.txtb less its last character.
+  fs::create_directory(at("back"));
+  EXPECT_TRUE(ended(vell({"decompile", "out/x.txtb", "-o", "back/"}), 0, "", ""));
+  EXPECT_TRUE(sameBytes(read("back/x.txt"), exampleSource()));
+
+  std::set<std::string> expected = before_;
+  expected.insert({"out/a.txtb", "out/x.txtb", "back", "back/x.txt"});
+  EXPECT_EQ(listing(), expected);
+}
+
+TEST_F(CommandLine, OneFileIntoAnExistingDirectory) {
+  EXPECT_TRUE(ended(vell({"compile", "-o", "out", "b.txt"}), 0, "", ""));
+  EXPECT_TRUE(sameBytes(read("out/b.txtb"), compiledByVellcompiler(byteValuesSource())));
+}
+
+TEST_F(CommandLine, DoubleDashEndsTheOptions) {
+  write("-o", exampleSource());
+  EXPECT_TRUE(ended(vell({"compile", "--", "-o"}), 0, "", ""));
+  EXPECT_TRUE(sameBytes(read("-ob"), compiledByVellcompiler(exampleSource())));
+}
+
+TEST_F(CommandLine, StandardInputAmongFilesGoesToStandardOutput) {
+  const ProcessResult result = vell({"compile", "a.txt", "-", "b.txt"}, byteValuesSource());
+  EXPECT_TRUE(ended(result, 0, compiledByVellcompiler(byteValuesSource()), ""));
+  EXPECT_TRUE(sameBytes(read("a.txtb"), compiledByVellcompiler(exampleSource())));
+  EXPECT_TRUE(sameBytes(read("b.txtb"), compiledByVellcompiler(byteValuesSource())));
+}
+
+// A one-character name less its last character names nothing.
+TEST_F(CommandLine, EmptyDefaultNameCannotBeOpened) {
+  write("x", compiledByVellcompiler(exampleSource()));
+  EXPECT_TRUE(
+      ended(vell({"decompile", "x"}), 3, "", "x: Error: Output file could not be opened\n"));
+}
+
+}  // namespace
+}  // namespace vell::tool_tests

@@ -1,0 +1,225 @@
+// An output changes only when its whole conversion succeeded: after any
+// fault a file that already had the output's name is left byte for byte as
+// it was, and no temporary file is left beside it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "tool_runner.hpp"
+
+namespace vell::tool_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::sameBytes;
+
+const std::string kOld = "an older output\n";
+const std::string kIndentation = "XMLB r {\n   a {\n{\n   }\n   }\n}\n";
+
+struct KeptCase {
+  std::string name;
+  std::map<std::string, std::string> files;  // written before the run; all are kept as they are
+  std::vector<std::string> args;
+  std::optional<std::string> input;
+  int status;
+  std::string err;
+  std::set<std::string> added = {};  // outputs the run adds: the example compiled
+};
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedConversion : public ToolTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(FailedConversion, LeavesTheExistingOutputAsItWas) {
+  const KeptCase& c = GetParam();
+  fs::create_directory(at("out"));
+  std::set<std::string> expectedListing = {"out"};
+  for (const auto& [name, bytes] : c.files) {
+    write(name, bytes);
+    expectedListing.insert(name);
+  }
+  expectedListing.insert(c.added.begin(), c.added.end());
+
+  const ProcessResult result = vell(c.args, c.input);
+
+  EXPECT_TRUE(ended(result, c.status, "", c.err));
+  EXPECT_EQ(listing(), expectedListing);
+  for (const auto& [name, bytes] : c.files) EXPECT_TRUE(sameBytes(read(name), bytes)) << name;
+  for (const std::string& name : c.added) {
+    if (exists(name)) {
+      EXPECT_TRUE(sameBytes(read(name), compiledByVellcompiler(exampleSource())));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedConversion,
+    ::testing::Values(
+        KeptCase{"MalformedText",
+                 {{"in.txt", kIndentation}, {"in.txtb", kOld}},
+                 {"compile", "in.txt"},
+                 {},
+                 1,
+                 "in.txt:3: Error: Check line 3 for indentation\n"},
+        KeptCase{"MalformedTextFromPipe",
+                 {{"kept.bin", kOld}},
+                 {"compile", "-o", "kept.bin", "-"},
+                 kIndentation,
+                 1,
+                 "<stdin>:3: Error: Check line 3 for indentation\n"},
+        KeptCase{"DamagedBinary",
+                 {{"in.binb", std::string("\xB1\x11\x00\x00\x01", 5)}, {"kept.txt", kOld}},
+                 {"decompile", "-o", "kept.txt", "in.binb"},
+                 {},
+                 1,
+                 "in.binb: Error: Input file is damaged (shorter than 12 bytes)\n"},
+        KeptCase{"MissingInput",
+                 {{"kept.bin", kOld}},
+                 {"compile", "-o", "kept.bin", "missing.txt"},
+                 {},
+                 3,
+                 "missing.txt: Error: Input file could not be opened\n"},
+        KeptCase{"OutputDirectoryMissing",
+                 {{"in.txt", exampleSource()}},
+                 {"compile", "-o", "nowhere/in.bin", "in.txt"},
+                 {},
+                 3,
+                 "in.txt: Error: Output file could not be opened\n"},
+        KeptCase{"SameFile",
+                 {{"in.txt", kOld}},
+                 {"compile", "-o", "in.txt", "in.txt"},
+                 {},
+                 3,
+                 "in.txt: Error: Input and output files are the same\n"},
+        KeptCase{"SameFileInAnotherSpelling",
+                 {{"in.txtb", kOld}},
+                 {"decompile", "./in.txtb", "-o", "out/../in.txtb"},
+                 {},
+                 3,
+                 "./in.txtb: Error: Input and output files are the same\n"},
+        KeptCase{"OneOfSeveralIntoADirectory",
+                 {{"good.txt", exampleSource()}, {"bad.txt", kIndentation}, {"out/bad.txtb", kOld}},
+                 {"compile", "-o", "out", "good.txt", "bad.txt"},
+                 {},
+                 1,
+                 "bad.txt:3: Error: Check line 3 for indentation\n",
+                 {"out/good.txtb"}}),
+    e2e::ByName{});
+
+// A write that fails halfway: the file size limit stops the output after its
+// first block. The old output stays and the temporary file is removed.
+TEST_F(ToolTest, FailedWriteLeavesTheExistingOutputAndNoTemporaryFile) {
+  VELL_SKIP_UNDER_EMULATOR();
+  std::string big = "XMLB big {\n";
+  for (int i = 0; i < 20000; ++i)
+    big += "key" + std::to_string(i) + " = value " + std::to_string(i) + " ;\n";
+  big += "}\n";
+  write("big.txt", big);
+  write("big.txtb", kOld);
+
+  testing::ProcessRequest request;
+  // The limit is 1 KiB or less, whatever unit the shell counts in; the
+  // signal a write beyond it raises is ignored, so the write fails instead.
+  request.argv = {
+      "/bin/sh",           "-c",      "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"",
+      toolPath().string(), "compile", "big.txt"};
+  request.workingDirectory = dir().string();
+  const ProcessResult result = testing::runProcess(request);
+
+  EXPECT_TRUE(ended(result, 3, "", "big.txt: Error: Output file could not be written\n"));
+  EXPECT_EQ(read("big.txtb"), kOld);
+  EXPECT_EQ(listing(), (std::set<std::string>{"big.txt", "big.txtb"}));
+}
+
+// A named pipe cannot be replaced by a file: the output is written into it.
+TEST_F(ToolTest, NamedPipeOutputIsWrittenInPlace) {
+  VELL_SKIP_UNDER_EMULATOR();
+  write("in.txt", exampleSource());
+  ASSERT_EQ(mkfifo(at("out.fifo").c_str(), 0600), 0);
+  // A reader is there before the writer comes, so the writer's open does not block.
+  const int reader = open(at("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  const ProcessResult result = vell({"compile", "-o", "out.fifo", "in.txt"});
+
+  std::string received;
+  char block[4096];
+  for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;) received.append(block, got);
+  close(reader);
+  EXPECT_TRUE(ended(result, 0, "", ""));
+  EXPECT_TRUE(sameBytes(received, compiledByVellcompiler(exampleSource())));
+  struct stat info {};
+  ASSERT_EQ(lstat(at("out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "out.fifo"}));
+}
+
+TEST_F(ToolTest, ReplacedOutputKeepsItsPermissions) {
+  VELL_SKIP_UNDER_EMULATOR();
+  write("in.txt", exampleSource());
+  write("in.txtb", kOld);
+  ASSERT_EQ(chmod(at("in.txtb").c_str(), 0640), 0);
+
+  EXPECT_TRUE(ended(vell({"compile", "in.txt"}), 0, "", ""));
+
+  struct stat info {};
+  ASSERT_EQ(stat(at("in.txtb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_TRUE(sameBytes(read("in.txtb"), compiledByVellcompiler(exampleSource())));
+}
+
+TEST_F(ToolTest, NewOutputGetsReadWriteForEveryoneNarrowedByUmask) {
+  VELL_SKIP_UNDER_EMULATOR();
+  write("in.txt", exampleSource());
+  const mode_t mask = umask(0);
+  umask(mask);  // the child inherits it
+
+  EXPECT_TRUE(ended(vell({"compile", "in.txt"}), 0, "", ""));
+
+  struct stat info {};
+  ASSERT_EQ(stat(at("in.txtb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+}
+
+// Writing through a symbolic link updates the file it points at; the link stays.
+TEST_F(ToolTest, OutputThroughSymbolicLinkReachesItsTarget) {
+  VELL_SKIP_UNDER_EMULATOR();
+  write("in.txt", exampleSource());
+  write("target.bin", kOld);
+  fs::create_symlink("target.bin", at("link.bin"));
+
+  EXPECT_TRUE(ended(vell({"compile", "-o", "link.bin", "in.txt"}), 0, "", ""));
+
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at("link.bin"))));
+  EXPECT_TRUE(sameBytes(read("target.bin"), compiledByVellcompiler(exampleSource())));
+  EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "link.bin", "target.bin"}));
+}
+
+// Protection against writing is respected: a read-only output, or one in a
+// directory where no file can be created, is not touched.
+TEST_F(ToolTest, ProtectedOutputsAreNotReplaced) {
+  VELL_SKIP_UNDER_EMULATOR();
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  write("in.txt", exampleSource());
+  write("in.txtb", kOld);
+  ASSERT_EQ(chmod(at("in.txtb").c_str(), 0444), 0);
+  fs::create_directory(at("locked"));
+  write("locked/in.txtb", kOld);
+  ASSERT_EQ(chmod(at("locked").c_str(), 0555), 0);
+
+  const ProcessResult readOnly = vell({"compile", "in.txt"});
+  const ProcessResult lockedDirectory = vell({"compile", "-o", "locked/in.txtb", "in.txt"});
+  chmod(at("locked").c_str(), 0755);  // so that the workspace can be removed
+
+  EXPECT_TRUE(ended(readOnly, 3, "", "in.txt: Error: Output file could not be opened\n"));
+  EXPECT_TRUE(ended(lockedDirectory, 3, "", "in.txt: Error: Output file could not be opened\n"));
+  EXPECT_EQ(read("in.txtb"), kOld);
+  EXPECT_EQ(read("locked/in.txtb"), kOld);
+  EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "in.txtb", "locked", "locked/in.txtb"}));
+}
+
+}  // namespace
+}  // namespace vell::tool_tests

@@ -1,0 +1,86 @@
+#include "command_line.hpp"
+
+#include <array>
+#include <utility>
+
+namespace vell::tool {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: vell compile   [-o OUT] FILE...  text sources to binary files (FILE + \"b\")\n"
+    "       vell decompile [-o OUT] FILE...  binary files to text sources (FILE less its last "
+    "character)\n"
+    "       vell dump      FILE...           the text source of each binary FILE to standard "
+    "output\n"
+    "       vell check     FILE...           convert each FILE in memory, write nothing\n"
+    "       vell --help | --version\n"
+    "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
+    "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
+    "Exit status: 0 all converted, 1 faulty data, 2 usage error, 3 files or memory.\n";
+
+struct CommandName {
+  std::string_view name;
+  Command command;
+};
+constexpr std::array<CommandName, 4> kCommands{{
+    {"compile", Command::compile},
+    {"decompile", Command::decompile},
+    {"dump", Command::dump},
+    {"check", Command::check},
+}};
+
+bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
+std::string_view usageText() { return kUsage; }
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return UsageError{"no command given"};
+  if (isHelp(args[0])) return ShowHelp{};
+  if (args[0] == "--version") return ShowVersion{};
+
+  Request request;
+  bool known = false;
+  for (const CommandName& entry : kCommands) {
+    if (args[0] == entry.name) {
+      request.command = entry.command;
+      known = true;
+    }
+  }
+  if (!known) return UsageError{"unknown command '" + args[0] + "'"};
+
+  bool optionsEnded = false;
+  bool standardInputNamed = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    if (isOption && arg == "--") {
+      optionsEnded = true;
+    } else if (isOption && isHelp(arg)) {
+      return ShowHelp{};
+    } else if (isOption && arg == "-o") {
+      if (i + 1 == args.size()) return UsageError{"-o needs an output name"};
+      if (request.output) return UsageError{"-o given twice"};
+      request.output = args[++i];
+    } else if (isOption) {
+      return UsageError{"unknown option '" + arg + "'"};
+    } else {
+      if (arg == kStandardStream) {
+        // Standard input can be read only once.
+        if (standardInputNamed) return UsageError{"standard input (\"-\") named twice"};
+        standardInputNamed = true;
+      }
+      request.files.push_back(arg);
+    }
+  }
+
+  if (request.files.empty()) return UsageError{"no FILE given"};
+  if (request.output && (request.command == Command::dump || request.command == Command::check)) {
+    return UsageError{"-o is not used with " + args[0]};
+  }
+  return request;
+}
+
+}  // namespace vell::tool

@@ -1,0 +1,39 @@
+#pragma once
+// The command line of `vell`: a command, an optional output name and the
+// files to convert.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vell::tool {
+
+enum class Command { compile, decompile, dump, check };
+
+// The name that stands for standard input (as a FILE) or standard output (as OUT).
+inline constexpr std::string_view kStandardStream = "-";
+
+struct Request {
+  Command command = Command::check;
+  std::optional<std::string> output;  // the argument of -o
+  std::vector<std::string> files;
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+  std::string problem;  // one line, without "vell: " and without a line end
+};
+
+using CommandLine = std::variant<Request, ShowHelp, ShowVersion, UsageError>;
+
+// `args` are the arguments after the program name. Only the shape of the
+// command line is judged here; names are not looked up.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The usage text, ending with a line end.
+std::string_view usageText();
+
+}  // namespace vell::tool

@@ -1,0 +1,12 @@
+// vell: converts text sources and binary files for scripts and build systems.
+#include <string>
+#include <vector>
+
+#include "output_platform.hpp"
+#include "run_tool.hpp"
+
+int main(int argc, char** argv) {
+  vell::tool::platform::useBinaryStandardStreams();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return vell::tool::runTool(args);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What `vell` needs from the operating system beyond the shared file layer:
+// looking at an output name before writing it, creating a temporary file
+// beside it, and putting that file in its place in one step
+// (output_platform_posix.cpp / output_platform_windows.cpp).
+
+#include <cstdio>
+#include <string>
+
+namespace vell::tool::platform {
+
+enum class OutputState {
+  missing,    // nothing of that name yet
+  regular,    // a regular file that may be written
+  readOnly,   // a regular file that is protected against writing
+  directory,  // a directory: no file can be written under that name
+  special,    // a device or a pipe: written in place, never replaced
+};
+
+// The name that writing `name` reaches: a symbolic link is followed to the
+// file it points at, so that the link stays and its target gets the output.
+std::string followLinks(const std::string& name);
+
+OutputState inspectOutput(const std::string& name);
+
+bool isDirectory(const std::string& name);
+
+// Creates `name`, which must not exist yet, for writing in binary mode. The
+// new file gets the permissions that a file created by the programs gets, or
+// those of `modelName` when that file exists.
+// Null on failure, with errno EEXIST when the name was taken.
+std::FILE* createNewFile(const std::string& name, const std::string& modelName);
+
+// Puts the file `from` in place of `to`, replacing it if it exists.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// A number that differs between processes running at the same time.
+unsigned long processNumber();
+
+// Standard input and output carry bytes unchanged.
+void useBinaryStandardStreams();
+
+// The characters that separate the parts of a path.
+bool isPathSeparator(char c);
+
+}  // namespace vell::tool::platform

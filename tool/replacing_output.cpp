@@ -1,0 +1,118 @@
+#include "replacing_output.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "output_platform.hpp"
+
+namespace vell::tool {
+
+namespace {
+
+// Attempts at a free temporary name before giving up.
+constexpr int kNameAttempts = 100;
+// A temporary name keeps at most this much of the output's own name, so that
+// it stays within the length a file system allows for one name.
+constexpr std::size_t kKeptNameLength = 100;
+
+std::size_t lastComponentStart(const std::string& name) {
+  std::size_t start = name.size();
+  while (start > 0 && !platform::isPathSeparator(name[start - 1])) --start;
+  return start;
+}
+
+// ".NAME.vell-PID-N.tmp" in the output's own directory, so that the final
+// rename stays within one file system and the name is hidden from listings.
+std::string temporaryNameFor(const std::string& target, unsigned attempt) {
+  const std::size_t start = lastComponentStart(target);
+  std::string name = target.substr(0, start);
+  name += '.';
+  std::size_t kept = std::min(target.size() - start, kKeptNameLength);
+  // Never cut a UTF-8 character in two.
+  while (start + kept < target.size() && kept > 0 &&
+         (static_cast<unsigned char>(target[start + kept]) & 0xC0) == 0x80) {
+    --kept;
+  }
+  name.append(target, start, kept);
+  name += ".vell-";
+  name += std::to_string(platform::processNumber());
+  name += '-';
+  name += std::to_string(attempt);
+  name += ".tmp";
+  return name;
+}
+
+// Different for every temporary file of this process, so that a name left
+// behind by an earlier output is not tried again and again.
+unsigned nextAttempt() {
+  static unsigned counter = 0;
+  return counter++;
+}
+
+}  // namespace
+
+ReplacingOutput::~ReplacingOutput() { abandon(); }
+
+std::optional<Fault> ReplacingOutput::open(const std::string& name) {
+  abandon();
+  failed_ = false;
+  if (name.empty()) return Fault(FaultKind::outputNotOpened);
+  targetName_ = platform::followLinks(name);
+  switch (platform::inspectOutput(targetName_)) {
+    case platform::OutputState::directory:
+    case platform::OutputState::readOnly: return Fault(FaultKind::outputNotOpened);
+    case platform::OutputState::special:
+      file_ = std::fopen(targetName_.c_str(), "wb");
+      return file_ ? std::nullopt : std::optional<Fault>(Fault(FaultKind::outputNotOpened));
+    case platform::OutputState::missing:
+    case platform::OutputState::regular: break;
+  }
+  for (int tries = 0; tries < kNameAttempts && !file_; ++tries) {
+    std::string candidate = temporaryNameFor(targetName_, nextAttempt());
+    file_ = platform::createNewFile(candidate, targetName_);
+    if (file_) {
+      temporaryName_ = std::move(candidate);
+    } else if (errno != EEXIST) {
+      break;  // not a name taken by another file: no other name would do
+    }
+  }
+  if (!file_) return Fault(FaultKind::outputNotOpened);
+  // The conversions send large blocks; a second buffer would only copy them.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return std::nullopt;
+}
+
+bool ReplacingOutput::write(std::string_view bytes) {
+  if (!file_ || failed_) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  return !failed_;
+}
+
+std::optional<Fault> ReplacingOutput::commit() {
+  if (!file_) return Fault(FaultKind::outputNotWritten);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failed_ || !closed) {
+    abandon();
+    return Fault(FaultKind::outputNotWritten);
+  }
+  if (!temporaryName_.empty()) {
+    if (!platform::replaceFile(temporaryName_, targetName_)) {
+      abandon();
+      return Fault(FaultKind::outputNotWritten);
+    }
+    temporaryName_.clear();
+  }
+  return std::nullopt;
+}
+
+void ReplacingOutput::abandon() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporaryName_.empty()) std::remove(temporaryName_.c_str());
+  temporaryName_.clear();
+}
+
+}  // namespace vell::tool

@@ -1,0 +1,43 @@
+#pragma once
+// An output file that changes only when a whole conversion has succeeded.
+// The bytes go to a new file beside it, which is put in its place by one
+// rename at the end; after a failure the temporary file is removed and a file
+// that already had the name is left exactly as it was. Devices and pipes
+// (/dev/null, a named pipe) are written in place instead: they cannot be
+// replaced and hold nothing to keep.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/byte_sink.hpp"
+#include "vell/fault.hpp"
+
+namespace vell::tool {
+
+class ReplacingOutput final : public detail::ByteSink {
+ public:
+  ReplacingOutput() = default;
+  ReplacingOutput(const ReplacingOutput&) = delete;
+  ReplacingOutput& operator=(const ReplacingOutput&) = delete;
+  // Abandons the output unless it was committed.
+  ~ReplacingOutput() override;
+
+  // Gets ready to write `name`: outputNotOpened when it cannot be written.
+  std::optional<Fault> open(const std::string& name);
+  bool write(std::string_view bytes) override;
+  // Puts the written bytes in place: outputNotWritten when that failed, and
+  // then nothing has changed.
+  std::optional<Fault> commit();
+  // Drops what was written; the output name is left as it was.
+  void abandon();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string targetName_;
+  std::string temporaryName_;  // empty when writing in place
+  bool failed_ = false;
+};
+
+}  // namespace vell::tool

@@ -1,0 +1,71 @@
+#include "run_tool.hpp"
+
+#include <cstdio>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "command_line.hpp"
+#include "file_job.hpp"
+#include "job_plan.hpp"
+#include "vell/version.hpp"
+
+namespace vell::tool {
+
+namespace {
+
+void writeTo(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+int reportUsageError(const UsageError& error) {
+  writeTo(stderr, "vell: " + error.problem + "\n" + std::string(usageText()));
+  return kUsageError;
+}
+
+int runJobs(const Request& request, const std::vector<Job>& jobs) {
+  bool dataFault = false;
+  bool fileFault = false;
+  for (const Job& job : jobs) {
+    const std::optional<Fault> fault = runJob(request.command, job);
+    if (!fault) continue;
+    writeTo(stderr, faultLine(job.reportName, *fault) + "\n");
+    (fault->isDataFault() ? dataFault : fileFault) = true;
+  }
+  if (dataFault) return kDataFault;
+  return fileFault ? kFileFault : kSuccess;
+}
+
+}  // namespace
+
+std::string faultLine(const std::string& fileName, const Fault& fault) {
+  std::string line = fileName;
+  if (fault.line() != 0) {
+    line += ':';
+    line += std::to_string(fault.line());
+  }
+  line += ": ";
+  line += fault.message();
+  return line;
+}
+
+int runTool(const std::vector<std::string>& args) {
+  const CommandLine commandLine = parseCommandLine(args);
+  if (std::holds_alternative<ShowHelp>(commandLine)) {
+    writeTo(stdout, usageText());
+    return kSuccess;
+  }
+  if (std::holds_alternative<ShowVersion>(commandLine)) {
+    writeTo(stdout, std::string("vell ") + kVersionText + "\n");
+    return kSuccess;
+  }
+  if (const auto* error = std::get_if<UsageError>(&commandLine)) return reportUsageError(*error);
+
+  const Request& request = std::get<Request>(commandLine);
+  const JobPlan plan = planJobs(request);
+  if (const auto* error = std::get_if<UsageError>(&plan)) return reportUsageError(*error);
+  return runJobs(request, std::get<std::vector<Job>>(plan));
+}
+
+}  // namespace vell::tool

@@ -1,0 +1,24 @@
+#pragma once
+// The whole run of `vell` for one command line: every FILE converted on its
+// own, one line on standard error per fault, and the exit status.
+
+#include <string>
+#include <vector>
+
+#include "vell/fault.hpp"
+
+namespace vell::tool {
+
+enum ExitStatus : int {
+  kSuccess = 0,
+  kDataFault = 1,   // some FILE held a malformed text, a damaged or too large file
+  kUsageError = 2,  // the command line could not be used; nothing was converted
+  kFileFault = 3,   // some FILE or output could not be opened, read or written, or memory ran out
+};
+
+int runTool(const std::vector<std::string>& args);
+
+// "FILE:LINE: MESSAGE" for a fault with a line, "FILE: MESSAGE" otherwise.
+std::string faultLine(const std::string& fileName, const Fault& fault);
+
+}  // namespace vell::tool

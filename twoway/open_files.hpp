@@ -1,0 +1,35 @@
+#pragma once
+// The opening steps both sequences share: the input is opened and read whole,
+// refused when it is the output file itself, and only then is the output
+// created or emptied.
+
+#include <optional>
+#include <string>
+
+#include "platform/byte_buffer.hpp"
+#include "platform/files.hpp"
+#include "vell/fault.hpp"
+
+namespace vell {
+
+inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
+                                               const std::string& outputName,
+                                               ByteBuffer& inputBytes, OutputFile& output) {
+  InputFile input;
+  if (!input.open(inputName) || !input.readAll(inputBytes)) return Fault(FaultKind::inputNotOpened);
+  // Opening the output would empty the input before it was converted.
+  if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
+  input.close();
+  if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
+  return std::nullopt;
+}
+
+// After the conversion: a fault that came after the output was opened leaves
+// it empty; a failed close is a failed write.
+inline std::optional<Fault> closeOutput(std::optional<Fault> fault, OutputFile& output) {
+  if (!fault && !output.close()) fault = Fault(FaultKind::outputNotWritten);
+  if (fault) output.discardContents();
+  return fault;
+}
+
+}  // namespace vell
