@@ -30,31 +30,31 @@ bool sameBytes(std::string_view a, std::string_view b) {
 std::uint32_t StringTable::intern(std::string_view text) {
   // Kept at most half full, so probes stay short.
   if (2 * (strings_.size() + 1) > slots_.size()) grow();
-  const std::uint64_t hash = hashBytes(text);
-  const auto tag = std::uint32_t(hash >> 32);
-  std::size_t at = std::size_t(hash) & mask_;
+  const auto hash = std::uint32_t(hashBytes(text) >> 32);
+  std::size_t at = hash & mask_;
   while (true) {
     Slot& slot = slots_[at];
     if (slot.idPlusOne == 0) {
       const auto id = std::uint32_t(strings_.size());
       strings_.push_back(text);
-      slot = {id + 1, tag};
+      slot = {id + 1, hash};
       return id;
     }
-    if (slot.tag == tag && sameBytes(strings_[slot.idPlusOne - 1], text)) return slot.idPlusOne - 1;
+    if (slot.hash == hash && sameBytes(strings_[slot.idPlusOne - 1], text)) return slot.idPlusOne - 1;
     at = (at + 1) & mask_;
   }
 }
 
 void StringTable::grow() {
   const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
-  slots_.assign(capacity, Slot{0, 0});
+  std::vector<Slot> old(capacity, Slot{0, 0});
+  old.swap(slots_);
   mask_ = capacity - 1;
-  for (std::size_t id = 0; id < strings_.size(); ++id) {
-    const std::uint64_t hash = hashBytes(strings_[id]);
-    std::size_t at = std::size_t(hash) & mask_;
+  for (const Slot& slot : old) {
+    if (slot.idPlusOne == 0) continue;
+    std::size_t at = slot.hash & mask_;
     while (slots_[at].idPlusOne != 0) at = (at + 1) & mask_;
-    slots_[at] = {std::uint32_t(id + 1), std::uint32_t(hash >> 32)};
+    slots_[at] = slot;
   }
 }
 

@@ -21,9 +21,12 @@ class StringTable {
  private:
   void grow();
 
+  // A slot keeps 32 bits of its string's hash: they place it (low bits) and
+  // tell most other strings from it without reading it, and growing the
+  // table never reads the strings again.
   struct Slot {
     std::uint32_t idPlusOne;  // 0: empty
-    std::uint32_t tag;        // upper bits of the string's hash
+    std::uint32_t hash;
   };
   std::vector<std::string_view> strings_;
   std::vector<Slot> slots_;

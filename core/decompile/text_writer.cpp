@@ -112,16 +112,47 @@ void writeText(OutputBuffer& out, std::string_view text) {
   }
 }
 
+// The texts of recent offsets. A file names a small vocabulary many times
+// over, and each lookup otherwise checks the offset and scans the pool for
+// the string's end. Direct-mapped by offset; an entry is the offset and the
+// length of its string. Offset 0 names no string, so the empty entries are
+// right from the start.
+class TextCache {
+ public:
+  explicit TextCache(const BinaryIndex& index) : index_(index) {}
+
+  std::string_view at(std::uint32_t offset) {
+    Entry& entry = entries_[(offset * 2654435761u) >> (32 - kBits)];
+    if (entry.offset != offset) {
+      const std::string_view text = index_.stringAt(offset);
+      entry = {offset, std::uint32_t(text.size()), !text.empty()};
+      return text;
+    }
+    return entry.named ? std::string_view(index_.file.data() + offset, entry.length)
+                       : std::string_view();
+  }
+
+ private:
+  static constexpr unsigned kBits = 12;
+  struct Entry {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool named = false;  // a non-empty string lies at the offset
+  };
+  const BinaryIndex& index_;
+  Entry entries_[std::size_t{1} << kBits];
+};
+
 class Writer {
  public:
-  Writer(const BinaryIndex& index, OutputBuffer& out) : index_(index), out_(out) {}
+  Writer(const BinaryIndex& index, OutputBuffer& out) : index_(index), texts_(index), out_(out) {}
 
   // The group's opening line ("XMLB " in front for the root) and its
   // attribute lines. Each line that fits the buffer is formatted in place;
   // longer ones (deep indentation, huge texts) go piece by piece.
   void openingAndAttributes(const IndexedGroup& group, std::size_t depth) {
     const std::size_t indent = kIndentPerLevel * depth;
-    const std::string_view name = index_.stringAt(group.nameOffset);
+    const std::string_view name = texts_.at(group.nameOffset);
     if (char* at = out_.room(indent + 2 * name.size() + 9 + kSlack)) {
       if (depth == 0) at = putLiteral(at, "XMLB ");
       at = putSpaces(at, indent);
@@ -135,8 +166,8 @@ class Writer {
     }
     if (group.attributeCount == 0) return;
     index_.forEachPair(group, [&](std::uint32_t keyOffset, std::uint32_t valueOffset) {
-      const std::string_view key = index_.stringAt(keyOffset);
-      const std::string_view value = index_.stringAt(valueOffset);
+      const std::string_view key = texts_.at(keyOffset);
+      const std::string_view value = texts_.at(valueOffset);
       if (char* at = out_.room(indent + 2 * (key.size() + value.size()) + 7 + kSlack)) {
         at = putSpaces(at, indent);
         at = putText(at, key);
@@ -167,6 +198,7 @@ class Writer {
 
  private:
   const BinaryIndex& index_;
+  TextCache texts_;
   OutputBuffer& out_;
 };
 

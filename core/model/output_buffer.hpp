@@ -4,7 +4,9 @@
 // takes them in. Once a write to the sink has failed, everything after it is
 // dropped at once, so a huge output is not produced just to be thrown away.
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -50,11 +52,12 @@ class OutputBuffer {
   bool failed_ = false;
 };
 
+// A little-endian word at any byte position.
 inline void storeWord(char* at, std::uint32_t word) {
-  at[0] = char(word & 0xFF);
-  at[1] = char((word >> 8) & 0xFF);
-  at[2] = char((word >> 16) & 0xFF);
-  at[3] = char((word >> 24) & 0xFF);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+  }
+  std::memcpy(at, &word, sizeof word);
 }
 
 }  // namespace vell::detail
