@@ -38,8 +38,8 @@ std::chrono::milliseconds runTimeLimit() {
   return std::chrono::seconds(value > 0 ? value : 60);
 }
 
-// A Windows console ends its lines with "\r\n"; that is the one difference
-// allowed between the builds.
+}  // namespace
+
 std::string nativeLineEnds(const std::string& text) {
   std::string result;
   result.reserve(text.size());
@@ -49,8 +49,6 @@ std::string nativeLineEnds(const std::string& text) {
   }
   return result;
 }
-
-}  // namespace
 
 std::string programName(Program program) {
   switch (program) {
@@ -74,18 +72,24 @@ std::filesystem::path programPath(Program program) {
 
 bool underEmulator() { return !emulatorCommand().empty(); }
 
-ProcessResult runProgram(Program program, const std::filesystem::path& directory,
-                         const std::vector<std::string>& args) {
+ProcessResult runFile(const std::filesystem::path& path, const std::filesystem::path& directory,
+                      const std::vector<std::string>& args, const std::optional<std::string>& input) {
   ProcessRequest request;
   request.argv = emulatorCommand();
   const bool emulated = !request.argv.empty();
-  request.argv.push_back(programPath(program).string());
+  request.argv.push_back(path.string());
   request.argv.insert(request.argv.end(), args.begin(), args.end());
   request.workingDirectory = directory.string();
   request.timeout = runTimeLimit();
+  request.input = input;
   if (emulated) request.extraEnvironment.push_back("WINEDEBUG=-all");
-  ProcessResult result = runProcess(request);
-  if (emulated) result.out = nativeLineEnds(result.out);
+  return runProcess(request);
+}
+
+ProcessResult runProgram(Program program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& args) {
+  ProcessResult result = runFile(programPath(program), directory, args);
+  if (underEmulator()) result.out = nativeLineEnds(result.out);
   return result;
 }
 

@@ -14,6 +14,7 @@
 //                        under an emulator may need longer to set itself up.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ std::filesystem::path programPath(Program program);
 
 // True when the programs run under an emulator (a foreign build).
 bool underEmulator();
+
+// Runs the program file `path` in `directory` with `args`, under the
+// emulator when one is set and with the run's time limit; `input`, when
+// given, is fed to its standard input (otherwise it reads /dev/null).
+ProcessResult runFile(const std::filesystem::path& path, const std::filesystem::path& directory,
+                      const std::vector<std::string>& args,
+                      const std::optional<std::string>& input = std::nullopt);
+
+// A Windows console ends its lines with "\r\n"; with them read as "\n", a
+// foreign build's console text equals a native build's.
+std::string nativeLineEnds(const std::string& text);
 
 // Runs the program in `directory` with `args`; the console output is given
 // with line ends as a native build writes them.

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "programs.hpp"
@@ -20,28 +19,6 @@ namespace {
 std::string environmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-std::vector<std::string> emulatorCommand() {
-  std::istringstream words(environmentValue("VELL_EMULATOR"));
-  std::vector<std::string> command;
-  for (std::string word; words >> word;) command.push_back(word);
-  return command;
-}
-
-std::chrono::milliseconds runTimeLimit() {
-  std::string seconds = environmentValue("VELL_E2E_TIMEOUT_SECONDS");
-  long value = seconds.empty() ? 0 : std::strtol(seconds.c_str(), nullptr, 10);
-  return std::chrono::seconds(value > 0 ? value : 60);
-}
-
-std::string withoutCarriageReturnsBeforeLineFeeds(const std::string& text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
-  }
-  return result;
 }
 
 std::string readWhole(const fs::path& path) {
@@ -96,17 +73,8 @@ fs::path toolPath() {
 
 ProcessResult runTool(const fs::path& directory, const std::vector<std::string>& args,
                       const std::optional<std::string>& input) {
-  testing::ProcessRequest request;
-  request.argv = emulatorCommand();
-  const bool emulated = !request.argv.empty();
-  request.argv.push_back(toolPath().string());
-  request.argv.insert(request.argv.end(), args.begin(), args.end());
-  request.workingDirectory = directory.string();
-  request.timeout = runTimeLimit();
-  request.input = input;
-  if (emulated) request.extraEnvironment.push_back("WINEDEBUG=-all");
-  ProcessResult result = testing::runProcess(request);
-  if (emulated) result.err = withoutCarriageReturnsBeforeLineFeeds(result.err);
+  ProcessResult result = e2e::runFile(toolPath(), directory, args, input);
+  if (e2e::underEmulator()) result.err = e2e::nativeLineEnds(result.err);
   return result;
 }
 
