@@ -74,6 +74,23 @@ class ExpectedPositions {
   std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> heap_;
 };
 
+// How many records lie back to back from offset 8 up to the pool, counted
+// from their attribute counts alone; stops where a record would cross the
+// pool, which indexing then reports. A file has at most this many groups, and
+// in a well-formed file exactly this many: the group list is sized once from
+// it, never from more than the file's bytes can hold.
+std::size_t countRecords(const char* bytes, std::uint64_t poolStart) {
+  std::size_t count = 0;
+  std::uint64_t position = kHeaderSize;
+  while (position + kRecordFixedSize <= poolStart) {
+    ++count;
+    const auto attributeCount = std::int32_t(loadWord(bytes + position + 12));
+    position += kRecordFixedSize;
+    if (attributeCount > 0) position += kPairSize * std::uint64_t(attributeCount);
+  }
+  return count;
+}
+
 IndexedGroup newGroup(std::uint32_t firstRecord) {
   return IndexedGroup{0, firstRecord, firstRecord, 0, 0, kNoGroup};
 }
@@ -104,6 +121,7 @@ std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index) 
   if (file.back() != '\0') return Fault(FaultKind::damagedUnterminated);
 
   std::vector<IndexedGroup>& groups = index.groups;
+  groups.reserve(countRecords(file.data(), poolStart));
   // path[k] is the group of depth k on the way down to the group placed
   // last, which is always the last group made.
   std::vector<std::uint32_t> path{0};

@@ -28,6 +28,7 @@ constexpr std::size_t kBlockHeader = 16;  // keeps the blocks 16-byte aligned
 std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
 std::size_t allocations = 0;
+std::size_t allocatedBytes = 0;  // every byte ever asked for
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -35,6 +36,7 @@ void* operator new(std::size_t size) {
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(block, &size, sizeof size);
   liveBytes += size;
+  allocatedBytes += size;
   peakBytes = std::max(peakBytes, liveBytes);
   ++allocations;
   return static_cast<char*>(block) + kBlockHeader;
@@ -87,10 +89,11 @@ std::string wideBinary(std::uint32_t groups, std::uint32_t attributes) {
   return builder.raw(pool).bytes();
 }
 
-TEST(Memory, AnOpenDocumentKeepsLittleMoreThanTwentyFourBytesAGroup) {
+TEST(Memory, OpeningAllocatesAtMostThirtyTwoBytesAGroup) {
   constexpr std::uint32_t kGroups = 20000, kAttributes = 6;
   const std::string binary = wideBinary(kGroups, kAttributes);
   const std::size_t before = liveBytes;
+  const std::size_t allocatedBefore = allocatedBytes;
   peakBytes = liveBytes;
   Result<Document> document = Document::open(binary);
   ASSERT_TRUE(document.ok());
@@ -98,8 +101,11 @@ TEST(Memory, AnOpenDocumentKeepsLittleMoreThanTwentyFourBytesAGroup) {
   const std::size_t kept = liveBytes - before;
   const std::size_t peak = peakBytes - before;
   EXPECT_LE(kept, 32u * (kGroups + 1) + 256) << "kept " << kept << " bytes";
-  // While indexing, the list grows by doubling: three times its size at most.
-  EXPECT_LE(peak, 3u * 32u * (kGroups + 1) + 4096) << "peak " << peak << " bytes";
+  // The group list is sized once: everything asked for while opening, kept
+  // or not, stays within the same bound.
+  const std::size_t asked = allocatedBytes - allocatedBefore;
+  EXPECT_LE(asked, 32u * (kGroups + 1) + 1024) << "asked for " << asked << " bytes";
+  EXPECT_LE(peak, asked);
 
   // Walking the whole document allocates nothing.
   const std::size_t callsBefore = allocations;
