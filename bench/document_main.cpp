@@ -1,8 +1,8 @@
 // vell_bench_document BINARY_FILE: reading a binary file in place against
-// decompiling it. Prints the fastest of five runs of decompiling (to a sink
-// that drops the text) and of opening the file as a document and walking
-// every group, attribute and string, and the bytes opening allocates per
-// group.
+// decompiling it. Prints the fastest of five runs of decompiling in memory
+// (vell::decompile), of decompiling to a sink that drops the text, and of
+// opening the file as a document and walking every group, attribute and
+// string; and the bytes opening allocates per group.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   const std::string binary{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
+  const double inMemory = fastestSeconds([&] {
+    if (!vell::decompile(binary)) std::exit(1);
+  });
   DroppingSink sink;
   const double decompile = fastestSeconds([&] {
     if (vell::detail::decompileBinary(binary, sink)) std::exit(1);
@@ -87,8 +90,10 @@ int main(int argc, char** argv) {
   const std::size_t openBytes = allocated;
   const std::size_t groups = document ? document->groupCount() : 0;
   std::printf("file %.1f MB, %zu groups\n", double(binary.size()) / 1e6, groups);
-  std::printf("decompile       %.3f s\n", decompile);
-  std::printf("open and walk   %.3f s  (%.2fx decompiling)\n", openAndWalk, openAndWalk / decompile);
-  std::printf("open allocates  %.1f bytes a group\n", groups ? double(openBytes) / double(groups) : 0.0);
+  std::printf("decompile to a string   %.3f s\n", inMemory);
+  std::printf("decompile, text dropped %.3f s\n", decompile);
+  std::printf("open and walk           %.3f s  (%.2fx decompiling to a string, %.2fx with the text dropped)\n",
+              openAndWalk, openAndWalk / inMemory, openAndWalk / decompile);
+  std::printf("open allocates          %.1f bytes a group\n", groups ? double(openBytes) / double(groups) : 0.0);
   return walked == 0 ? 1 : 0;
 }

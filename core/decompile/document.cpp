@@ -107,7 +107,8 @@ Result<Document> Document::open(std::string_view bytes) {
   try {
     auto index = std::make_unique<detail::BinaryIndex>();
     if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *index)) return *fault;
-    // The list grew by doubling; an open document keeps only what it uses.
+    // The list was sized for one group per record; where records merge into
+    // one group, an open document keeps only what it uses.
     index->groups.shrink_to_fit();
     return Document(std::move(index));
   } catch (const std::bad_alloc&) {
