@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
   std::printf("file %.1f MB, %zu groups\n", double(binary.size()) / 1e6, groups);
   std::printf("decompile to a string   %.3f s\n", inMemory);
   std::printf("decompile, text dropped %.3f s\n", decompile);
-  std::printf("open and walk           %.3f s  (%.2fx decompiling to a string, %.2fx with the text dropped)\n",
-              openAndWalk, openAndWalk / inMemory, openAndWalk / decompile);
-  std::printf("open allocates          %.1f bytes a group\n", groups ? double(openBytes) / double(groups) : 0.0);
+  std::printf(
+      "open and walk           %.3f s  (%.2fx decompiling to a string, %.2fx with the text "
+      "dropped)\n",
+      openAndWalk, openAndWalk / inMemory, openAndWalk / decompile);
+  std::printf("open allocates          %.1f bytes a group\n",
+              groups ? double(openBytes) / double(groups) : 0.0);
   return walked == 0 ? 1 : 0;
 }

@@ -30,15 +30,15 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 48> kWords = {
-    "server", "client",  "route",   "cache",  "pool",    "queue",   "worker",  "limit",
+    "server",  "client", "route",   "cache",  "pool",    "queue",   "worker",  "limit",
     "timeout", "retry",  "backend", "proxy",  "user",    "group",   "access",  "log",
-    "level",  "path",    "port",    "host",   "name",    "mode",    "size",    "count",
-    "buffer", "stream",  "session", "token",  "policy",  "rule",    "filter",  "match",
-    "target", "source",  "index",   "shard",  "replica", "node",    "region",  "zone",
-    "metric", "alert",   "channel", "format", "version", "feature", "default", "option"};
+    "level",   "path",   "port",    "host",   "name",    "mode",    "size",    "count",
+    "buffer",  "stream", "session", "token",  "policy",  "rule",    "filter",  "match",
+    "target",  "source", "index",   "shard",  "replica", "node",    "region",  "zone",
+    "metric",  "alert",  "channel", "format", "version", "feature", "default", "option"};
 
-constexpr std::array<std::string_view, 16> kSeparators = {"_", ".", "", "-", "_", "_", ".", "",
-                                                          "_", "-", "_", "", ".", "_", "_", ""};
+constexpr std::array<std::string_view, 16> kSeparators = {"_", ".", "",  "-", "_", "_", ".", "",
+                                                          "_", "-", "_", "",  ".", "_", "_", ""};
 
 struct Vocabulary {
   std::vector<std::string> groupNames;
@@ -65,7 +65,8 @@ std::string makeValue(Random& random) {
     case 2: return "/var/lib/" + joinWords(random, 2) + "/" + joinWords(random, 1);
     case 3:
       return "10." + std::to_string(random.below(256)) + "." + std::to_string(random.below(256)) +
-             "." + std::to_string(random.below(256)) + ":" + std::to_string(1024 + random.below(60000));
+             "." + std::to_string(random.below(256)) + ":" +
+             std::to_string(1024 + random.below(60000));
     case 4: return std::to_string(1 + random.below(900)) + (random.below(2) ? "ms" : "s");
     case 5: {
       std::string phrase(kWords[random.below(kWords.size())]);
@@ -83,8 +84,10 @@ std::string makeValue(Random& random) {
 
 Vocabulary makeVocabulary(Random& random) {
   Vocabulary vocabulary;
-  for (std::size_t i = 0; i < 300; ++i) vocabulary.groupNames.push_back(joinWords(random, 1 + random.below(2)));
-  for (std::size_t i = 0; i < 1500; ++i) vocabulary.keys.push_back(joinWords(random, 1 + random.below(3)));
+  for (std::size_t i = 0; i < 300; ++i)
+    vocabulary.groupNames.push_back(joinWords(random, 1 + random.below(2)));
+  for (std::size_t i = 0; i < 1500; ++i)
+    vocabulary.keys.push_back(joinWords(random, 1 + random.below(3)));
   for (std::size_t i = 0; i < 3000; ++i) vocabulary.values.push_back(makeValue(random));
   return vocabulary;
 }
@@ -137,7 +140,8 @@ class Writer {
 
 }  // namespace
 
-void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed, bool distinct) {
+void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed,
+                    bool distinct) {
   Random random(seed);
   const Vocabulary vocabulary = makeVocabulary(random);
   Writer writer(out, random, vocabulary, distinct);

@@ -73,7 +73,8 @@ void OpenAndWalk(benchmark::State& state) {
       const Group group = pending.back();
       pending.pop_back();
       bytes += group.name().size();
-      for (const Attribute attribute : group.attributes()) bytes += attribute.key.size() + attribute.value.size();
+      for (const Attribute attribute : group.attributes())
+        bytes += attribute.key.size() + attribute.value.size();
       for (const Group child : group.children()) pending.push_back(child);
     }
     benchmark::DoNotOptimize(bytes);

@@ -3,6 +3,8 @@
 // accessors, without recursion: every text is a view into the bytes given
 // (or empty), ranges count what they hold, attribute(key) and child(name)
 // find the first match, and the walk meets exactly groupCount() groups.
+#include "vell/document.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "checks.hpp"
-#include "vell/document.hpp"
 
 namespace {
 
@@ -27,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const vell::Result<vell::Document> document = vell::Document::open(bytes);
   if (!document) {
-    require(document.fault().message().rfind("Error: ", 0) == 0, "a fault without an error message");
+    require(document.fault().message().rfind("Error: ", 0) == 0,
+            "a fault without an error message");
     return 0;
   }
   const auto inBytes = [&](std::string_view text) {
-    return text.empty() ||
-           (text.data() >= bytes.data() && text.data() + text.size() < bytes.data() + bytes.size() &&
-            text.data()[text.size()] == '\0');
+    return text.empty() || (text.data() >= bytes.data() &&
+                            text.data() + text.size() < bytes.data() + bytes.size() &&
+                            text.data()[text.size()] == '\0');
   };
 
   std::size_t groups = 0;

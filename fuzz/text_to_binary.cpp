@@ -27,11 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& bytes = *binary;
   std::uint64_t records = 0;
-  for (const detail::TextGroup& group : tree.groups) records += 16 + 8 * std::uint64_t(group.attributeCount);
+  for (const detail::TextGroup& group : tree.groups)
+    records += 16 + 8 * std::uint64_t(group.attributeCount);
   require(bytes.size() >= 8 + records, "file shorter than its records");
   require(detail::loadWord(bytes.data()) == 0x11B1 && detail::loadWord(bytes.data() + 4) == 1,
           "wrong header words");
-  require(detail::loadWord(bytes.data() + 8) == 8 + records, "the root's name offset is not the pool start");
+  require(detail::loadWord(bytes.data() + 8) == 8 + records,
+          "the root's name offset is not the pool start");
 
   const Result<Document> document = Document::open(bytes);
   if (!document) fault("a compiled file was refused: " + document.fault().message());

@@ -23,9 +23,7 @@ using FlatTree = std::vector<FlatGroup>;
 
 // What a string becomes after a trip through the binary pool: it ends at its
 // first zero byte.
-inline std::string_view cutAtZero(std::string_view text) {
-  return text.substr(0, text.find('\0'));
-}
+inline std::string_view cutAtZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The tree the text reader built; with `cut`, strings cut as the pool will
 // cut them.

@@ -19,8 +19,8 @@ int run(int argc, char** argv) {
   const std::optional<vell::Fault> fault =
       invocation->compile ? vell::runCompile(in, out) : vell::runDecompile(in, out);
   if (fault) vell::stopWithFault(*fault);
-  vell::printSuccess(in, out, invocation->compile ? vell::Direction::compile
-                                                  : vell::Direction::decompile);
+  vell::printSuccess(in, out,
+                     invocation->compile ? vell::Direction::compile : vell::Direction::decompile);
   return 0;
 }
 

@@ -20,7 +20,8 @@ bool sameBytes(std::string_view a, std::string_view b) {
     if (n > 16) return std::memcmp(p, q, n) == 0;
     return loadWord64(p) == loadWord64(q) && loadWord64(p + n - 8) == loadWord64(q + n - 8);
   }
-  if (n >= 4) return loadWord32(p) == loadWord32(q) && loadWord32(p + n - 4) == loadWord32(q + n - 4);
+  if (n >= 4)
+    return loadWord32(p) == loadWord32(q) && loadWord32(p + n - 4) == loadWord32(q + n - 4);
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }
@@ -40,7 +41,8 @@ std::uint32_t StringTable::intern(std::string_view text) {
       slot = {id + 1, hash};
       return id;
     }
-    if (slot.hash == hash && sameBytes(strings_[slot.idPlusOne - 1], text)) return slot.idPlusOne - 1;
+    if (slot.hash == hash && sameBytes(strings_[slot.idPlusOne - 1], text))
+      return slot.idPlusOne - 1;
     at = (at + 1) & mask_;
   }
 }

@@ -78,7 +78,8 @@ class LineCursor {
       if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn))) & inLine) {
         seen |= kReturnMark;
       }
-      const unsigned equalsBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, equals))) & inLine;
+      const unsigned equalsBits =
+          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, equals))) & inLine;
       if (equalsBits != 0 && !(seen & kEqualsMark)) {
         equalsAt = std::size_t(p - begin) + std::size_t(std::countr_zero(equalsBits));
         seen |= kEqualsMark;
@@ -249,7 +250,8 @@ class Reader {
       std::vector<TextAttribute>& waiting = waiting_[open_.size() - 1];
       const std::size_t moved = attributes.size();
       attributes.reserve(moved + group.count + waiting.size());
-      for (std::uint32_t i = 0; i < group.count; ++i) attributes.push_back(attributes[group.first + i]);
+      for (std::uint32_t i = 0; i < group.count; ++i)
+        attributes.push_back(attributes[group.first + i]);
       attributes.insert(attributes.end(), waiting.begin(), waiting.end());
       group.first = std::uint32_t(moved);
       group.count += std::uint32_t(waiting.size());

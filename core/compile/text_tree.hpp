@@ -19,7 +19,7 @@ struct TextGroup {
 };
 
 struct TextAttribute {
-  std::uint32_t key;    // string numbers
+  std::uint32_t key;  // string numbers
   std::uint32_t value;
 };
 

@@ -48,10 +48,8 @@ bool isLoneModifier(WORD key) {
     case VK_RWIN:
     case VK_CAPITAL:
     case VK_NUMLOCK:
-    case VK_SCROLL:
-      return true;
-    default:
-      return false;
+    case VK_SCROLL: return true;
+    default: return false;
   }
 }
 
@@ -98,8 +96,9 @@ void readKeyPress(HANDLE input) {
 }  // namespace
 
 void waitForKey() {
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE) return;  // no console: nobody to wait for
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) {
@@ -109,8 +108,8 @@ void waitForKey() {
   earlierMode = mode;
   handlerInput.store(input);
   SetConsoleCtrlHandler(&onConsoleControl, TRUE);
-  const DWORD cooked =
-      ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  const DWORD cooked = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                       ENABLE_VIRTUAL_TERMINAL_INPUT;
   SetConsoleMode(input, mode & ~cooked);
 
   readKeyPress(input);

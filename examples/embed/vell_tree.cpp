@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
 #include <vell/vell.hpp>
 
 int main(int argc, char** argv) {

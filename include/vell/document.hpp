@@ -54,9 +54,9 @@ class AttributeRange {
    private:
     friend class AttributeRange;
     const detail::BinaryIndex* index_ = nullptr;
-    std::uint64_t pair_ = 0;        // file position of the current pair
-    std::uint64_t inRecord_ = 0;    // pairs left in the current record, this one included
-    std::uint64_t left_ = 0;        // pairs left in the group, this one included
+    std::uint64_t pair_ = 0;      // file position of the current pair
+    std::uint64_t inRecord_ = 0;  // pairs left in the current record, this one included
+    std::uint64_t left_ = 0;      // pairs left in the group, this one included
   };
 
   iterator begin() const;

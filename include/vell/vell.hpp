@@ -2,7 +2,7 @@
 // Everything the library offers: converting in memory and reading binary
 // files in place.
 
-#include "convert.hpp"    // IWYU pragma: export
-#include "document.hpp"   // IWYU pragma: export
-#include "fault.hpp"      // IWYU pragma: export
-#include "version.hpp"    // IWYU pragma: export
+#include "convert.hpp"   // IWYU pragma: export
+#include "document.hpp"  // IWYU pragma: export
+#include "fault.hpp"     // IWYU pragma: export
+#include "version.hpp"   // IWYU pragma: export

@@ -37,15 +37,19 @@ TEST(BinaryWriter, LoneRootIsOneRecordAndItsName) {
 TEST(BinaryWriter, LinksSkipWholeSubtreesAndLastChildrenEndChains) {
   // r { a { x { } } b { } }: a has children and a sibling; x is a last child
   // without children; b is a last child.
-  const std::string binary = compiled("XMLB r {\n   a {\n      x {\n      }\n   }\n   b {\n   }\n}");
+  const std::string binary =
+      compiled("XMLB r {\n   a {\n      x {\n      }\n   }\n   b {\n   }\n}");
   const std::uint32_t pool = 8 + 4 * 16;
   EXPECT_EQ(binary, BinaryBuilder()
                         .header()
-                        .words({pool, kNone, 24, 0})          // r at 8
+                        .words({pool, kNone, 24, 0})         // r at 8
                         .words({pool + 2, 56, 40, 0})        // a at 24: sibling after x
                         .words({pool + 4, kNone, kNone, 0})  // x at 40
                         .words({pool + 6, kNone, kNone, 0})  // b at 56
-                        .text("r").text("a").text("x").text("b")
+                        .text("r")
+                        .text("a")
+                        .text("x")
+                        .text("b")
                         .bytes());
 }
 
@@ -61,7 +65,11 @@ TEST(BinaryWriter, PoolFollowsTheGroupsNotTheLines) {
                         .words({pool, kNone, 32, 1, pool + 7, pool + 12})
                         .words({pool + 15, 56, kNone, 1, pool + 20, pool + 26})
                         .words({pool + 15, kNone, kNone, 1, pool + 20, pool + 12})
-                        .text("config").text("size").text("10").text("item").text("label")
+                        .text("config")
+                        .text("size")
+                        .text("10")
+                        .text("item")
+                        .text("label")
                         .text("two words")
                         .bytes());
 }
@@ -71,7 +79,10 @@ TEST(BinaryWriter, EmptyCaseAndPrefixStringsAreSeparateEntries) {
   EXPECT_EQ(binary, BinaryBuilder()
                         .header()
                         .words({48, kNone, kNone, 3, 50, 52, 53, 48, 52, 50})
-                        .text("a").text("A").text("").text("ab")
+                        .text("a")
+                        .text("A")
+                        .text("")
+                        .text("ab")
                         .bytes());
 }
 
@@ -81,10 +92,10 @@ TEST(BinaryWriter, FileSizeIsCheckedIn64Bits) {
     std::uint64_t records, pool;
     bool fits;
   };
-  for (const Case c : {Case{16, 2, true}, Case{k4GiB - 8 - 2, 1, true}, Case{k4GiB - 8 - 2, 2, false},
-                       Case{0xFFFFFFF0ull, 7, true}, Case{0xFFFFFFF0ull, 8, false},
-                       Case{k4GiB * 16, 0, false}, Case{1, ~std::uint64_t{0}, false},
-                       Case{~std::uint64_t{0} - 7, 0, false}}) {
+  for (const Case c :
+       {Case{16, 2, true}, Case{k4GiB - 8 - 2, 1, true}, Case{k4GiB - 8 - 2, 2, false},
+        Case{0xFFFFFFF0ull, 7, true}, Case{0xFFFFFFF0ull, 8, false}, Case{k4GiB * 16, 0, false},
+        Case{1, ~std::uint64_t{0}, false}, Case{~std::uint64_t{0} - 7, 0, false}}) {
     EXPECT_EQ(detail::fitsInFile(c.records, c.pool), c.fits) << c.records << " + " << c.pool;
   }
 }

@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "XMLB r {\na = 1 ;\n   c {\n   x = 2 ;\n   }\nb = 3 ;\n   d {\n   y = 4 ;\n   }\n"
                  "e = 5 ;\n}",
                  R"("r" ["a"="1" "b"="3" "e"="5"] { "c" ["x"="2"] "d" ["y"="4"] })"},
-        ReadCase{"a nested group's late attributes stay its own",
-                 "XMLB r {\n   a {\n      b {\n      k = 1 ;\n      }\n   k = 2 ;\n   }\nk = 3 ;\n}",
-                 R"("r" ["k"="3"] { "a" ["k"="2"] { "b" ["k"="1"] } })"},
-        ReadCase{"other lines after the root's end are ignored", "XMLB r {\n}\n\nnote\n",
-                 R"("r")"},
+        ReadCase{
+            "a nested group's late attributes stay its own",
+            "XMLB r {\n   a {\n      b {\n      k = 1 ;\n      }\n   k = 2 ;\n   }\nk = 3 ;\n}",
+            R"("r" ["k"="3"] { "a" ["k"="2"] { "b" ["k"="1"] } })"},
+        ReadCase{"other lines after the root's end are ignored", "XMLB r {\n}\n\nnote\n", R"("r")"},
         // Text mode, done while reading.
         ReadCase{"carriage returns before line feeds are dropped",
                  "XMLB r {\r\nk = v ;\r\n   c {\r\n   }\r\n}\r\n", R"("r" ["k"="v"] { "c" })"},
@@ -110,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"no bytes at all", "", kBlank},
         FaultCase{"only carriage returns", "\r\r\r", kBlank},
-        FaultCase{"the end byte first", "\x1A" "XMLB r {\n}", kBlank},
+        FaultCase{"the end byte first",
+                  "\x1A"
+                  "XMLB r {\n}",
+                  kBlank},
         FaultCase{"only a line end is one empty line", "\n", kFirst},
         FaultCase{"a carriage return, line feed pair too", "\r\n", kFirst},
         FaultCase{"first line starts with the brace", "{ r\n}", kFirst},
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "XMLB r {\n   a {\n      b {\n      }\n   c {\n", "5" + kCount},
         FaultCase{"missing root closing line", "XMLB r {\n   a {\n   }\n", "1" + kCount},
         FaultCase{"extra closing line", "XMLB r {\n}\n\n}\n}\n", "4" + kCount},
-        FaultCase{"group opened after the root closed", "XMLB r {\n}\n   a {\n   }\n", "3" + kCount},
+        FaultCase{"group opened after the root closed", "XMLB r {\n}\n   a {\n   }\n",
+                  "3" + kCount},
         FaultCase{"attribute after the root closed", "XMLB r {\n}\nk = v ;\n", "3" + kCount},
         FaultCase{"opening line shorter than its indentation", "XMLB r {\n   a {\n  {\n      }\n}",
                   "3: Error: Check line 3 for indentation"},

@@ -2,6 +2,8 @@
 // byte, every way a file is refused, where records are placed, which offsets
 // name a string, and what happens when the output cannot be written.
 
+#include "decompile/decompile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
-#include "decompile/decompile.hpp"
 #include "model/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
@@ -36,12 +37,17 @@ TEST(Decompile, WorkedExamplesByteForByte) {
                                  .header()
                                  .words({56, kNone, 32, 1, 63, 68})
                                  .words({71, kNone, kNone, 1, 76, 82})
-                                 .text("config").text("size").text("10").text("item")
-                                 .text("label").text("two words")
+                                 .text("config")
+                                 .text("size")
+                                 .text("10")
+                                 .text("item")
+                                 .text("label")
+                                 .text("two words")
                                  .bytes();
   const std::string configText = decompiled(config);
-  EXPECT_EQ(configText,
-            "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(
+      configText,
+      "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n");
   EXPECT_EQ(configText.size(), 74u);
 
   const std::string nesting = BinaryBuilder()
@@ -50,11 +56,15 @@ TEST(Decompile, WorkedExamplesByteForByte) {
                                   .words({0x4A, 0x38, 0x28, 0})
                                   .words({0x4C, kNone, kNone, 0})
                                   .words({0x4E, kNone, kNone, 0})
-                                  .text("a").text("b").text("c").text("d")
+                                  .text("a")
+                                  .text("b")
+                                  .text("c")
+                                  .text("d")
                                   .bytes();
   const std::string nestingText = decompiled(nesting);
-  EXPECT_EQ(nestingText,
-            "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n");
+  EXPECT_EQ(
+      nestingText,
+      "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n");
   EXPECT_EQ(nestingText.size(), 67u);
 
   EXPECT_EQ(decompiled(BinaryBuilder().header().words({24, kNone, kNone, 0}).text("x").bytes()),
@@ -76,12 +86,15 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
       {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort,
        "Error: Input file is damaged (shorter than 12 bytes)"},
       {"pool start of 8: no record", BinaryBuilder().header().words({8}).text("r").bytes(),
-       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart,
+       "Error: Input file is damaged (string pool start out of range)"},
       {"pool start inside the header", BinaryBuilder().header().words({3}).text("r").bytes(),
-       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart,
+       "Error: Input file is damaged (string pool start out of range)"},
       {"pool start one past the end",
        BinaryBuilder().header().words({27, kNone, kNone, 0}).text("r").bytes(),
-       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart,
+       "Error: Input file is damaged (string pool start out of range)"},
       {"pool start at the file's end", BinaryBuilder().header().words({12}).bytes(),
        FaultKind::noEntries, "Error: No entries in output file"},
       {"no strings after a whole record",
@@ -103,14 +116,29 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
        FaultKind::damagedRecordOverrun,
        "Error: Input file is damaged (group record runs into the string pool)"},
       {"a later record runs into the pool",
-       BinaryBuilder().header().words({36, kNone, 24, 0}).words({36, kNone, kNone}).text("r").bytes(),
+       BinaryBuilder()
+           .header()
+           .words({36, kNone, 24, 0})
+           .words({36, kNone, kNone})
+           .text("r")
+           .bytes(),
        FaultKind::damagedRecordOverrun,
        "Error: Input file is damaged (group record runs into the string pool)"},
       {"root with a sibling",
-       BinaryBuilder().header().words({40, 24, kNone, 0}).words({40, kNone, kNone, 0}).text("r").bytes(),
+       BinaryBuilder()
+           .header()
+           .words({40, 24, kNone, 0})
+           .words({40, kNone, kNone, 0})
+           .text("r")
+           .bytes(),
        FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
       {"a later record read into the root claims a sibling",
-       BinaryBuilder().header().words({40, kNone, kNone, 0}).words({40, 40, kNone, 0}).text("r").bytes(),
+       BinaryBuilder()
+           .header()
+           .words({40, kNone, kNone, 0})
+           .words({40, 40, kNone, 0})
+           .text("r")
+           .bytes(),
        FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
       {"the root's sibling is refused before its pairs are checked",
        BinaryBuilder().header().words({24, 99, kNone, 5}).text("r").bytes(),
@@ -120,7 +148,8 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
        "Error: No entries in output file"},
       {"the pool start is checked before the last byte",
        BinaryBuilder().header().words({4, kNone, kNone, 0}).raw("r").bytes(),
-       FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart,
+       "Error: Input file is damaged (string pool start out of range)"},
   };
   for (const DamagedCase& c : cases) {
     const Result<std::string> text = decompile(c.binary);
@@ -162,7 +191,12 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({82, 64, 48, 1, 85, 87})
            .words({89, kNone, kNone, 0})
            .words({91, kNone, kNone, 0})
-           .text("r").text("c1").text("k").text("v").text("g").text("c2")
+           .text("r")
+           .text("c1")
+           .text("k")
+           .text("v")
+           .text("g")
+           .text("c2")
            .bytes(),
        "XMLB r {\r\n   c1 {\r\n   k = v ;\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n"
        "   c2 {\r\n   }\r\n\r\n}\r\n"},
@@ -173,7 +207,10 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({74, 56, 40, 0})
            .words({76, 56, kNone, 0})
            .words({78, kNone, kNone, 0})
-           .text("r").text("a").text("g").text("b")
+           .text("r")
+           .text("a")
+           .text("g")
+           .text("b")
            .bytes(),
        "XMLB r {\r\n   a {\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n   b {\r\n   }\r\n\r\n}\r\n"},
       {"a record that matches nothing is read into the current group",
@@ -182,7 +219,10 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({72, kNone, 24, 0})
            .words({74, kNone, kNone, 1, 76, 76})
            .words({78, kNone, kNone, 1, 72, 76})
-           .text("r").text("a").text("k").text("b")
+           .text("r")
+           .text("a")
+           .text("k")
+           .text("b")
            .bytes(),
        "XMLB r {\r\n   b {\r\n   k = k ;\r\n   r = k ;\r\n   }\r\n\r\n}\r\n"},
       {"the root absorbs records: the last name, all pairs",
@@ -191,7 +231,9 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({72, kNone, kNone, 1, 74, 74})
            .words({74, kNone, kNone, 0})
            .words({76, kNone, kNone, 1, 76, 74})
-           .text("a").text("b").text("c")
+           .text("a")
+           .text("b")
+           .text("c")
            .bytes(),
        "XMLB c {\r\nb = b ;\r\nc = b ;\r\n}\r\n"},
       {"an attribute count with the top bit set reads no pairs",
@@ -199,28 +241,34 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .header()
            .words({40, kNone, kNone, 0x80000000u})
            .words({42, kNone, kNone, 0xFFFFFFFFu})
-           .text("r").text("s")
+           .text("r")
+           .text("s")
            .bytes(),
        "XMLB s {\r\n}\r\n"},
       {"offsets inside a string, in the records or past the end give empty texts",
        BinaryBuilder()
            .header()
            .words({48, kNone, kNone, 3, 49, 8, 54, 0xFFFFFFFEu, 53, 47})
-           .text("root").text("")
+           .text("root")
+           .text("")
            .bytes(),
        "XMLB root {\r\n =  ;\r\n =  ;\r\n =  ;\r\n}\r\n"},
       {"extra zero bytes are empty strings at their own offsets",
        BinaryBuilder()
            .header()
            .words({40, kNone, kNone, 2, 42, 43, 45, 40})
-           .text("r").raw(std::string(3, '\0')).text("x")
+           .text("r")
+           .raw(std::string(3, '\0'))
+           .text("x")
            .bytes(),
        "XMLB r {\r\n =  ;\r\nx = r ;\r\n}\r\n"},
       {"a string with a zero byte inside is cut at it, and the rest is a string",
        BinaryBuilder()
            .header()
            .words({32, kNone, kNone, 1, 34, 37})
-           .text("r").text("ab").text("cd")
+           .text("r")
+           .text("ab")
+           .text("cd")
            .bytes(),
        "XMLB r {\r\nab = cd ;\r\n}\r\n"},
       {"any header is accepted",
@@ -231,7 +279,9 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .header()
            .words({64, kNone, 40, 2, 64, 65, 64, 64})
            .words({68, kNone, kNone, 1, 65, 64})
-           .text("").text("k\n").text("two\nlines")
+           .text("")
+           .text("k\n")
+           .text("two\nlines")
            .bytes(),
        "XMLB  {\r\n = k\r\n ;\r\n =  ;\r\n   two\r\nlines {\r\n   k\r\n =  ;\r\n   }\r\n\r\n}\r\n"},
       {"links that lead nowhere or backwards are ignored",
@@ -240,7 +290,8 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({56, kNone, 8, 0})
            .words({58, kNone, 999, 0})
            .words({58, kNone, kNone, 0})
-           .text("r").text("a")
+           .text("r")
+           .text("a")
            .bytes(),
        "XMLB a {\r\n}\r\n"},
   };
@@ -260,7 +311,10 @@ TEST(BinaryIndex, StringAtNamesOnlyStringStarts) {
   const std::string binary = BinaryBuilder()
                                  .header()
                                  .words({32, kNone, kNone, 1, 37, 35})
-                                 .text("ab").text("").text("").text("xyz")
+                                 .text("ab")
+                                 .text("")
+                                 .text("")
+                                 .text("xyz")
                                  .bytes();
   detail::BinaryIndex index;
   ASSERT_FALSE(detail::indexBinaryFile(binary, index).has_value());

@@ -1,5 +1,7 @@
 // vell::Document: the public way to read a binary file in place.
 
+#include "vell/document.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "model/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
-#include "vell/document.hpp"
 
 namespace vell {
 namespace {
@@ -85,7 +86,11 @@ TEST(Document, AttributesRunAcrossEveryRecordReadIntoAGroup) {
                                  .words({144, kNone, 120, 2, 148, 146, 146, 146})
                                  .words({150, kNone, kNone, 1, 148, 148})
                                  .words({152, kNone, kNone, 1, 146, 150})
-                                 .text("r").text("a").text("b").text("c").text("d")
+                                 .text("r")
+                                 .text("a")
+                                 .text("b")
+                                 .text("c")
+                                 .text("d")
                                  .bytes();
   ASSERT_EQ(binary.size(), 154u);
   Result<Document> document = Document::open(binary);

@@ -32,9 +32,21 @@ struct GenGroup {
 // A binary file as a compiler writes it for a random tree up to ~40 levels
 // deep, with texts that hold line feeds, are empty or are long.
 std::string randomBinary(std::mt19937& random) {
-  static const std::vector<std::string> vocabulary = {
-      "", "a", "bc", "def", "name", "a\nb", "\n", "\n\n", "seven77", "eight888", "nine99999",
-      std::string(31, 'x'), std::string(70, 'y'), "line\nfeed at five", "trailing\n"};
+  static const std::vector<std::string> vocabulary = {"",
+                                                      "a",
+                                                      "bc",
+                                                      "def",
+                                                      "name",
+                                                      "a\nb",
+                                                      "\n",
+                                                      "\n\n",
+                                                      "seven77",
+                                                      "eight888",
+                                                      "nine99999",
+                                                      std::string(31, 'x'),
+                                                      std::string(70, 'y'),
+                                                      "line\nfeed at five",
+                                                      "trailing\n"};
   const auto word = [&] { return vocabulary[random() % vocabulary.size()]; };
 
   std::vector<GenGroup> groups;  // in pre-order
@@ -200,8 +212,8 @@ TEST(Model, DamagedFilesAgreeWithThePlainReading) {
 
 TEST(Model, ATextLongerThanTheBufferIsWrittenWhole) {
   // A name and a value longer than the full-size buffer, with line feeds.
-  const std::string longText =
-      std::string(detail::OutputBuffer::kDefaultCapacity, 'h') + "\n" + std::string(999, 't') + "\n";
+  const std::string longText = std::string(detail::OutputBuffer::kDefaultCapacity, 'h') + "\n" +
+                               std::string(999, 't') + "\n";
   const std::uint32_t poolStart = 8 + 24;
   const std::string binary = testing::BinaryBuilder()
                                  .header()

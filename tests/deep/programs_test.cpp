@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "deep_inputs.hpp"
-#include "vell/convert.hpp"
 #include "run_program.hpp"
+#include "vell/convert.hpp"
 
 namespace vell {
 namespace {

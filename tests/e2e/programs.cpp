@@ -15,12 +15,9 @@ std::string environmentValue(const char* name) {
 // Build folder of each program in the native build, set by the build system.
 std::filesystem::path defaultDirectory(Program program) {
   switch (program) {
-    case Program::twoWay:
-      return VELL_E2E_TWOWAY_DIR;
-    case Program::compileOnly:
-      return VELL_E2E_COMPILE_ONLY_DIR;
-    case Program::decompileOnly:
-      return VELL_E2E_DECOMPILE_ONLY_DIR;
+    case Program::twoWay: return VELL_E2E_TWOWAY_DIR;
+    case Program::compileOnly: return VELL_E2E_COMPILE_ONLY_DIR;
+    case Program::decompileOnly: return VELL_E2E_DECOMPILE_ONLY_DIR;
   }
   return {};
 }
@@ -52,12 +49,9 @@ std::string nativeLineEnds(const std::string& text) {
 
 std::string programName(Program program) {
   switch (program) {
-    case Program::twoWay:
-      return "Vellcompiler";
-    case Program::compileOnly:
-      return "Vellcompile_SE";
-    case Program::decompileOnly:
-      return "Velldecompile_SE";
+    case Program::twoWay: return "Vellcompiler";
+    case Program::compileOnly: return "Vellcompile_SE";
+    case Program::decompileOnly: return "Velldecompile_SE";
   }
   return {};
 }
@@ -73,7 +67,8 @@ std::filesystem::path programPath(Program program) {
 bool underEmulator() { return !emulatorCommand().empty(); }
 
 ProcessResult runFile(const std::filesystem::path& path, const std::filesystem::path& directory,
-                      const std::vector<std::string>& args, const std::optional<std::string>& input) {
+                      const std::vector<std::string>& args,
+                      const std::optional<std::string>& input) {
   ProcessRequest request;
   request.argv = emulatorCommand();
   const bool emulated = !request.argv.empty();

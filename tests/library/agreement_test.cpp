@@ -83,7 +83,8 @@ TEST(Agreement, EveryCompiledFileWalksToTheTreeDecompilingPrints) {
   std::vector<fs::path> sources = filesIn(VELL_FIXTURE_DIR);
   sources.push_back(fs::path(VELL_EXAMPLES_DIR) / "config.txt");
   for (const char* corpus : {"text_to_binary", "round_trip"}) {
-    for (const fs::path& file : filesIn(fs::path(VELL_CORPUS_DIR) / corpus)) sources.push_back(file);
+    for (const fs::path& file : filesIn(fs::path(VELL_CORPUS_DIR) / corpus))
+      sources.push_back(file);
   }
   int compiled = 0;
   for (const fs::path& source : sources) {
@@ -157,12 +158,14 @@ TEST(Agreement, DamagedFilesGiveOneFaultEveryWay) {
 
 #ifndef _WIN32
 TEST(Agreement, DamagedFilesGiveTheSameMessageInTheProgram) {
-  const fs::path folder = fs::temp_directory_path() / ("vell-agreement-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("vell-agreement-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   for (const Damaged& file : damagedFiles()) {
     std::ofstream(folder / "in.bin", std::ios::binary) << file.bytes;
     testing::ProcessRequest request;
-    request.argv = {VELL_TWOWAY_PROGRAM, (folder / "in.bin").string(), (folder / "out.txt").string()};
+    request.argv = {VELL_TWOWAY_PROGRAM, (folder / "in.bin").string(),
+                    (folder / "out.txt").string()};
     const testing::ProcessResult run = testing::runProcess(request);
     ASSERT_TRUE(run.exited) << file.what << ": " << testing::describeEnd(run);
     const std::string expected = "\n" + Fault(file.kind).message() + "\n\nPress a key to quit";

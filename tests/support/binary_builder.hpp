@@ -47,8 +47,15 @@ inline std::string cfgExampleBinary() {
       .words({0x90, 0x48, kNone, 0})
       .words({0x90, kNone, kNone, 1, 0x8B, 0x94})
       .words({0x86, kNone, kNone, 1, 0x7C, 0x96})
-      .text("cfg").text("mode").text("fast").text("item").text("id").text("1").text("sub")
-      .text("2").text("slow")
+      .text("cfg")
+      .text("mode")
+      .text("fast")
+      .text("item")
+      .text("id")
+      .text("1")
+      .text("sub")
+      .text("2")
+      .text("slow")
       .bytes();
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "pty_program.hpp"
 #include "console/console.hpp"
+#include "pty_program.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::terminal_test {
@@ -44,10 +44,11 @@ std::string afterPrompt(const std::string& output) {
 // in raw mode, and a moment later the program is still waiting.
 void reachKeyWait(PtyProgram& program) {
   ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.readUntil(kKeyPrompt)) << "no prompt; output: " << visible(program.wholeOutput());
-  ASSERT_TRUE(program.waitForRawMode())
-      << "terminal never went into raw mode; program " << describeStatus(program.waitForExit(Timeout{0}))
-      << ", mode " << describeMode(program.currentMode());
+  ASSERT_TRUE(program.readUntil(kKeyPrompt))
+      << "no prompt; output: " << visible(program.wholeOutput());
+  ASSERT_TRUE(program.waitForRawMode()) << "terminal never went into raw mode; program "
+                                        << describeStatus(program.waitForExit(Timeout{0}))
+                                        << ", mode " << describeMode(program.currentMode());
   std::this_thread::sleep_for(kStillWaiting);
   ASSERT_TRUE(program.running()) << "the wait ended without a key press: "
                                  << describeStatus(program.waitForExit(Timeout{0}));
@@ -74,7 +75,7 @@ void expectExitedWithZero(const std::optional<int>& status) {
 
 struct KeyCase {
   const char* name;
-  std::string_view keys;      // what the terminal sends, in one go
+  std::string_view keys;           // what the terminal sends, in one go
   std::string_view leftOver = {};  // typed ahead after the key; stays for the shell
 };
 
@@ -125,7 +126,9 @@ struct ProgramCase {
   const char* argument;
 };
 
-void PrintTo(const ProgramCase& run, std::ostream* out) { *out << *run.path << ' ' << run.argument; }
+void PrintTo(const ProgramCase& run, std::ostream* out) {
+  *out << *run.path << ' ' << run.argument;
+}
 
 class EveryProgram : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -145,8 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, EveryProgram,
     ::testing::Values(ProgramCase{"TwoWayUsageError", &kTwoWay, "only-one-name"},
                       ProgramCase{"CompileOnlyMissingInput", &kCompileOnly, "/nonexistent/in.txt"},
-                      ProgramCase{"DecompileOnlyMissingInput", &kDecompileOnly, "/nonexistent/in.bin"}),
-    [](const ::testing::TestParamInfo<ProgramCase>& param) { return std::string(param.param.name); });
+                      ProgramCase{"DecompileOnlyMissingInput", &kDecompileOnly,
+                                  "/nonexistent/in.bin"}),
+    [](const ::testing::TestParamInfo<ProgramCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // ---------------------------------------------------------------------------
 // The key comes from the terminal, whatever standard input is.
@@ -186,7 +192,8 @@ TEST(NoWait, WithoutATerminalTheFailureEndsAtOnce) {
   ASSERT_TRUE(program.started());
   expectExitedWithZero(program.waitForExit());
   std::string output = program.wholeOutput();
-  EXPECT_NE(output.find(Fault(FaultKind::incorrectUsage).message()), std::string::npos) << visible(output);
+  EXPECT_NE(output.find(Fault(FaultKind::incorrectUsage).message()), std::string::npos)
+      << visible(output);
   EXPECT_EQ(visible(afterPrompt(output)), "") << "the prompt ends the output";
   EXPECT_TRUE(sameMode(program.currentMode(), program.modeBefore()));
 }
@@ -208,7 +215,8 @@ TEST(NoWait, ASuccessfulRunEndsWithoutPromptOrWait) {
   ASSERT_TRUE(program.started());
   expectExitedWithZero(program.waitForExit());
   std::string output = program.wholeOutput();
-  EXPECT_NE(output.find("successfully compiled into tiny.bin"), std::string::npos) << visible(output);
+  EXPECT_NE(output.find("successfully compiled into tiny.bin"), std::string::npos)
+      << visible(output);
   EXPECT_EQ(output.find(kKeyPrompt), std::string::npos) << visible(output);
   EXPECT_TRUE(sameMode(program.currentMode(), program.modeBefore()));
 }
@@ -270,8 +278,8 @@ TEST(SignalDuringWait, StoppedAndContinuedItWaitsInRawModeAgain) {
   ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << describeStatus(stopped);
   program.setMode(program.modeBefore());
   program.sendSignal(SIGCONT);
-  ASSERT_TRUE(program.waitForRawMode()) << "mode after continuing: "
-                                        << describeMode(program.currentMode());
+  ASSERT_TRUE(program.waitForRawMode())
+      << "mode after continuing: " << describeMode(program.currentMode());
   program.send("\x1b[B");
   expectExitedWithZero(program.waitForExit());
   expectTerminalLeftAsFound(program);
