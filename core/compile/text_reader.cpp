@@ -61,6 +61,7 @@ class LineCursor {
     const char* begin = next_;
     unsigned seen = 0;
     std::size_t equalsAt = 0;
+    std::size_t returnAt = 0;  // first carriage return
     const char* p = begin;
 #if VELL_SSE2
     const __m128i lineFeed = _mm_set1_epi8('\n');
@@ -75,7 +76,10 @@ class LineCursor {
       const unsigned inLine = feeds != 0 ? (feeds & (0u - feeds)) - 1 : 0xFFFFu;
       if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, open))) & inLine) seen |= kOpenMark;
       if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, close))) & inLine) seen |= kCloseMark;
-      if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn))) & inLine) {
+      const unsigned returnBits =
+          unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn))) & inLine;
+      if (returnBits != 0 && !(seen & kReturnMark)) {
+        returnAt = std::size_t(p - begin) + std::size_t(std::countr_zero(returnBits));
         seen |= kReturnMark;
       }
       const unsigned equalsBits =
@@ -84,16 +88,21 @@ class LineCursor {
         equalsAt = std::size_t(p - begin) + std::size_t(std::countr_zero(equalsBits));
         seen |= kEqualsMark;
       }
-      if (feeds != 0) return finish(begin, p + std::countr_zero(feeds), true, seen, equalsAt, line);
+      if (feeds != 0) {
+        return finish(begin, p + std::countr_zero(feeds), true, seen, equalsAt, returnAt, line);
+      }
       p += 16;
     }
 #endif
     for (; p != end_; ++p) {
       switch (*p) {
-        case '\n': return finish(begin, p, true, seen, equalsAt, line);
+        case '\n': return finish(begin, p, true, seen, equalsAt, returnAt, line);
         case '{': seen |= kOpenMark; break;
         case '}': seen |= kCloseMark; break;
-        case '\r': seen |= kReturnMark; break;
+        case '\r':
+          if (!(seen & kReturnMark)) returnAt = std::size_t(p - begin);
+          seen |= kReturnMark;
+          break;
         case '=':
           if (!(seen & kEqualsMark)) equalsAt = std::size_t(p - begin);
           seen |= kEqualsMark;
@@ -101,19 +110,21 @@ class LineCursor {
         default: break;
       }
     }
-    return finish(begin, end_, false, seen, equalsAt, line);
+    return finish(begin, end_, false, seen, equalsAt, returnAt, line);
   }
 
  private:
   bool finish(const char* begin, const char* stop, bool endsInLineFeed, unsigned seen,
-              std::size_t equalsAt, Line& line) {
+              std::size_t equalsAt, std::size_t returnAt, Line& line) {
     next_ = endsInLineFeed ? stop + 1 : end_;
     std::string_view text(begin, std::size_t(stop - begin));
     if (seen & kReturnMark) {
       while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       // Bytes after the last line feed that are all carriage returns are no line.
       if (!endsInLineFeed && text.empty()) return false;
-      if (text.find('\r') != std::string_view::npos) return cleaned(text, line);
+      // The first carriage return is one of those that ended the line, or the
+      // line holds one inside it.
+      if (returnAt < text.size()) return cleaned(text, line);
     }
     line = {text, kindOf(seen), equalsAt};
     return true;
