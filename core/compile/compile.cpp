@@ -1,8 +1,10 @@
 #include "compile.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "binary_writer.hpp"
+#include "model/binary_format.hpp"
 #include "text_reader.hpp"
 #include "vell/convert.hpp"
 
@@ -16,7 +18,11 @@ std::optional<Fault> compileText(std::string_view text, ByteSink& sink) {
     if (auto fault = readTextSource(text, tree)) return fault;
     PoolLayout pool;
     if (auto fault = layOutPool(tree, pool)) return fault;
-    OutputBuffer out(sink);
+    const std::uint64_t fileSize = kHeaderSize + pool.recordAreaSize + pool.size;
+    sink.expect(fileSize);
+    // A small file needs no more buffer than its own size.
+    OutputBuffer out(
+        sink, std::size_t(std::min<std::uint64_t>(fileSize, OutputBuffer::kDefaultCapacity)));
     writeBinaryFile(tree, pool, out);
     if (!out.finish()) return Fault(FaultKind::outputNotWritten);
     return std::nullopt;

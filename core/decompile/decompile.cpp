@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <stdexcept>
 #include <string>
 
 #include "binary_index.hpp"
@@ -47,9 +46,6 @@ Result<std::string> decompile(std::string_view binary) {
     if (std::optional<Fault> fault = detail::decompileBinary(binary, sink)) return *fault;
     return text;
   } catch (const std::bad_alloc&) {
-    return Fault(FaultKind::outOfMemory);
-  } catch (const std::length_error&) {
-    // A text longer than a string can hold.
     return Fault(FaultKind::outOfMemory);
   }
 }

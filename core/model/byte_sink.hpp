@@ -1,6 +1,9 @@
 #pragma once
 // Where a conversion's output goes: a file, a string in memory, a pipe.
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,14 +14,26 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // False when the bytes could not be taken; nothing more is sent then.
   virtual bool write(std::string_view bytes) = 0;
+  // Told once, before the first write, when the whole output's size is known.
+  virtual void expect(std::uint64_t /*bytes*/) {}
 };
 
+// Collects the output in a string. A string that cannot grow any more is out
+// of memory like any other allocation.
 class StringSink final : public ByteSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
   bool write(std::string_view bytes) override {
-    out_.append(bytes);
+    try {
+      out_.append(bytes);
+    } catch (const std::length_error&) {
+      throw std::bad_alloc();
+    }
     return true;
+  }
+  void expect(std::uint64_t bytes) override {
+    if (bytes > out_.max_size()) throw std::bad_alloc();
+    out_.reserve(std::size_t(bytes));
   }
 
  private:
