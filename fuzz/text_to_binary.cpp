@@ -18,6 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   detail::TextTree tree;
   const std::optional<Fault> readFault = detail::readTextSource(input, tree);
+
+  // Handed over in pieces, as the programs read a file, the text must read
+  // the same; each piece is overwritten once it has been read.
+  detail::TextTree inPieces;
+  detail::TextSourceReader reader(inPieces);
+  const std::size_t step = size == 0 ? 1 : 1 + data[0] % 13;
+  std::optional<Fault> pieceFault;
+  std::string piece;
+  for (std::size_t at = 0; at < size && !pieceFault; at += step) {
+    piece.assign(input.substr(at, step));
+    pieceFault = reader.read(piece);
+    piece.assign(piece.size(), '#');
+  }
+  if (!pieceFault) pieceFault = reader.finish();
+  require(pieceFault == readFault, "reading in pieces gave another fault");
+  if (!readFault)
+    require(flatten(inPieces, false) == flatten(tree, false),
+            "reading in pieces gave another tree");
   const Result<std::string> binary = compile(input);
   if (readFault || !binary) {
     require(readFault && !binary && binary.fault() == *readFault,

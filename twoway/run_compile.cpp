@@ -7,12 +7,34 @@
 
 namespace vell {
 
+namespace {
+
+// The text source read piece by piece from its file.
+class FileSource final : public detail::TextSource {
+ public:
+  explicit FileSource(InputFile& file) : file_(file) {}
+  std::optional<std::size_t> read(char* into, std::size_t room) override {
+    return file_.read(into, room);
+  }
+
+ private:
+  InputFile& file_;
+};
+
+}  // namespace
+
 std::optional<Fault> runCompile(const std::string& inputName, const std::string& outputName) {
   OutputFile output;
   try {
-    ByteBuffer source;
-    if (auto fault = openInputAndOutput(inputName, outputName, source, output)) return fault;
-    return closeOutput(detail::compileText(source.data(), source.size(), output), output);
+    InputFile input;
+    if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
+    // Opening the output would empty the input before it was converted.
+    if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
+    if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
+    // The text is read through one buffer while the tree is built: it is
+    // never whole in memory.
+    FileSource source(input);
+    return closeOutput(detail::compileFrom(source, output), output);
   } catch (const std::bad_alloc&) {
     return closeOutput(Fault(FaultKind::outOfMemory), output);
   }

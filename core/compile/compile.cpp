@@ -1,6 +1,7 @@
 #include "compile.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "binary_writer.hpp"
@@ -12,20 +13,49 @@ namespace vell {
 
 namespace detail {
 
+namespace {
+
+// Everything after the text has been read: the pool laid out, the size
+// checked, and the file written.
+std::optional<Fault> writeCompiled(const TextTree& tree, ByteSink& sink) {
+  PoolLayout pool;
+  if (auto fault = layOutPool(tree, pool)) return fault;
+  const std::uint64_t fileSize = kHeaderSize + pool.recordAreaSize + pool.size;
+  sink.expect(fileSize);
+  // A small file needs no more buffer than its own size.
+  OutputBuffer out(sink,
+                   std::size_t(std::min<std::uint64_t>(fileSize, OutputBuffer::kDefaultCapacity)));
+  writeBinaryFile(tree, pool, out);
+  if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Fault> compileText(std::string_view text, ByteSink& sink) {
   try {
     TextTree tree;
     if (auto fault = readTextSource(text, tree)) return fault;
-    PoolLayout pool;
-    if (auto fault = layOutPool(tree, pool)) return fault;
-    const std::uint64_t fileSize = kHeaderSize + pool.recordAreaSize + pool.size;
-    sink.expect(fileSize);
-    // A small file needs no more buffer than its own size.
-    OutputBuffer out(
-        sink, std::size_t(std::min<std::uint64_t>(fileSize, OutputBuffer::kDefaultCapacity)));
-    writeBinaryFile(tree, pool, out);
-    if (!out.finish()) return Fault(FaultKind::outputNotWritten);
-    return std::nullopt;
+    return writeCompiled(tree, sink);
+  } catch (const std::bad_alloc&) {
+    return Fault(FaultKind::outOfMemory);
+  }
+}
+
+std::optional<Fault> compileFrom(TextSource& source, ByteSink& sink) {
+  constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  try {
+    TextTree tree;
+    TextSourceReader reader(tree);
+    const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
+    while (true) {
+      const std::optional<std::size_t> got = source.read(piece.get(), kPieceBytes);
+      if (!got) return Fault(FaultKind::inputNotOpened);
+      if (*got == 0) break;
+      if (auto fault = reader.read(std::string_view(piece.get(), *got))) return fault;
+    }
+    if (auto fault = reader.finish()) return fault;
+    return writeCompiled(tree, sink);
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }

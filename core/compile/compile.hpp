@@ -21,4 +21,18 @@ inline std::optional<Fault> compileText(const char* text, std::size_t size, Byte
   return compileText(std::string_view(text, size), sink);
 }
 
+// Where a text source comes from when it is read piece by piece.
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // Puts up to `room` bytes at `into` and gives how many: 0 at the end of the
+  // text, nothing when reading failed.
+  virtual std::optional<std::size_t> read(char* into, std::size_t room) = 0;
+};
+
+// The same as compileText, reading the text through one buffer of a
+// megabyte that each piece reuses: the text is never whole in memory. A
+// failed read is the fault inputNotOpened.
+std::optional<Fault> compileFrom(TextSource& source, ByteSink& sink);
+
 }  // namespace vell::detail

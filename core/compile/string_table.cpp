@@ -37,7 +37,7 @@ std::uint32_t StringTable::intern(std::string_view text) {
     Slot& slot = slots_[at];
     if (slot.idPlusOne == 0) {
       const auto id = std::uint32_t(strings_.size());
-      strings_.push_back(text);
+      strings_.push_back(keep(text));
       slot = {id + 1, hash};
       return id;
     }
@@ -45,6 +45,30 @@ std::uint32_t StringTable::intern(std::string_view text) {
       return slot.idPlusOne - 1;
     at = (at + 1) & mask_;
   }
+}
+
+std::string_view StringTable::keep(std::string_view text) {
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  if (text.empty()) return {};
+  if (text.size() > room_) {
+    // A long string gets a block of its own, so that the current block's
+    // room is not given up for it.
+    if (text.size() > kBlockBytes / 4) {
+      std::unique_ptr<char[]> own(new char[text.size()]);
+      std::memcpy(own.get(), text.data(), text.size());
+      blocks_.push_back(std::move(own));
+      return {blocks_.back().get(), text.size()};
+    }
+    std::unique_ptr<char[]> block(new char[kBlockBytes]);
+    blocks_.push_back(std::move(block));
+    free_ = blocks_.back().get();
+    room_ = kBlockBytes;
+  }
+  std::memcpy(free_, text.data(), text.size());
+  const std::string_view kept(free_, text.size());
+  free_ += text.size();
+  room_ -= text.size();
+  return kept;
 }
 
 void StringTable::grow() {

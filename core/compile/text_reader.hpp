@@ -6,17 +6,76 @@
 // cut out by fixed character counts (3 per nesting level of indentation, one
 // character on each side of the "=", 2 trailing characters).
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::detail {
 
-// Fills an empty `tree` from `text`, exactly as read from a file: carriage
-// returns are dropped wherever they stand and a 0x1A byte ends the text. The
-// tree's strings view `text`, which must outlive it. Faults: a blank text, a
+enum class LineKind { opening, closing, attribute, other };
+
+// A line as found in the text: where it ends and what the one pass over its
+// bytes saw.
+struct RawLine {
+  const char* begin;
+  const char* stop;  // the line feed, or the end of the bytes scanned
+  unsigned seen;
+  std::size_t equalsAt;  // first "=", when seen
+  std::size_t returnAt;  // first carriage return, when seen
+};
+
+// Reads a text source that arrives in pieces, exactly as read from a file:
+// lines may run across pieces, carriage returns are dropped wherever they
+// stand and a 0x1A byte ends the text. Every distinct string is kept in the
+// tree's own store, so a piece may be reused once it has been read.
+class TextSourceReader {
+ public:
+  explicit TextSourceReader(TextTree& tree);
+
+  // Takes the next piece. A fault ends the reading: later calls give it again.
+  std::optional<Fault> read(std::string_view piece);
+  // After the last piece: the faults that only the whole text shows.
+  std::optional<Fault> finish();
+
+ private:
+  // A group whose closing line has not come yet. Its attributes are one run
+  // in the tree's list as long as no child's attributes came between them;
+  // once one did, the rest waits in the level's side list and the whole run
+  // is moved to the end of the list when the group closes.
+  struct OpenGroup {
+    std::uint32_t group;
+    std::uint32_t first;
+    std::uint32_t count;  // in the first run
+    bool split;
+    std::uint64_t openingLine;
+  };
+
+  void take(const RawLine& raw, bool endsInLineFeed);
+  void rootLine(std::string_view text);
+  void line(std::string_view text, LineKind kind, std::size_t equalsAt);
+  void openGroup(std::string_view name);
+  void addAttribute(std::string_view key, std::string_view value);
+  void closeGroup();
+
+  TextTree& tree_;
+  std::vector<OpenGroup> open_;
+  std::vector<std::vector<TextAttribute>> waiting_;  // by level
+  std::string carry_;    // a line begun in an earlier piece
+  std::string cleaned_;  // a line without its carriage returns
+  std::uint64_t lineNumber_ = 0;
+  std::uint64_t surplusClosingLine_ = 0;
+  std::uint64_t recordBytes_ = 0;
+  std::optional<Fault> fault_;
+  bool ended_ = false;  // a 0x1A byte was read
+};
+
+// Fills an empty `tree` from the whole of `text`, as TextSourceReader does.
+// Faults: a blank text, a
 // misplaced first brace (line 1), a line too short for its indentation or an
 // attribute without room for a value (that line), unbalanced brackets (the
 // surplus closing line, a line that opens a group or holds an attribute after

@@ -4,7 +4,6 @@
 // strings, numbered in the order they were first met.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "string_table.hpp"
@@ -27,9 +26,6 @@ struct TextTree {
   std::vector<TextGroup> groups;  // groups[0] is the root
   std::vector<TextAttribute> attributes;
   StringTable strings;
-  // Copies of the few lines that held a carriage return inside them, which
-  // text mode drops: their strings view these instead of the text.
-  std::vector<std::unique_ptr<char[]>> cleanedLines;
 };
 
 }  // namespace vell::detail

@@ -41,6 +41,20 @@ bool InputFile::readAll(ByteBuffer& into) {
   }
 }
 
+bool InputFile::isReadable() {
+  if (!file_) return false;
+  const int first = std::fgetc(file_);
+  if (first == EOF) return !std::ferror(file_);
+  return std::ungetc(first, file_) != EOF;
+}
+
+std::optional<std::size_t> InputFile::read(char* into, std::size_t room) {
+  if (!file_) return std::nullopt;
+  const std::size_t got = std::fread(into, 1, room, file_);
+  if (got < room && std::ferror(file_)) return std::nullopt;
+  return got;
+}
+
 bool InputFile::isSameFileAs(const std::string& otherName) const {
   return file_ && platform::isSameFile(file_, otherName);
 }

@@ -5,6 +5,7 @@
 // that every platform produces the same bytes.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "byte_buffer.hpp"
@@ -24,6 +25,12 @@ class InputFile {
   void adopt(std::FILE* stream);
   // Reads everything from the current position to the end. False on a read error.
   bool readAll(ByteBuffer& into);
+  // True when the file can be read at all (a folder, say, opens but cannot):
+  // tried on its first byte, which the next read still gives.
+  bool isReadable();
+  // Reads up to `room` bytes: how many were read (0 at the end), or nothing
+  // on a read error.
+  std::optional<std::size_t> read(char* into, std::size_t room);
   // True when `otherName` names the file that is open here (the same path in
   // another spelling, a hard or symbolic link to it).
   bool isSameFileAs(const std::string& otherName) const;

@@ -11,13 +11,29 @@ namespace {
 
 using detail::TextTree;
 
+std::string describe(const std::optional<Fault>& fault, const TextTree& tree) {
+  if (fault) return std::to_string(fault->line()) + ": " + fault->message();
+  return testing::dumpTree(tree);
+}
+
 // The tree as a picture, or the fault as "line: message".
 std::string readTree(const std::string& text) {
   TextTree tree;
-  if (auto fault = detail::readTextSource(text, tree)) {
-    return std::to_string(fault->line()) + ": " + fault->message();
+  return describe(detail::readTextSource(text, tree), tree);
+}
+
+// The same, with the text handed over in pieces of `step` bytes, each piece
+// overwritten once it has been read, as a reused read buffer would be.
+std::string readTreeInPieces(const std::string& text, std::size_t step) {
+  TextTree tree;
+  detail::TextSourceReader reader(tree);
+  std::string piece;
+  for (std::size_t at = 0; at < text.size(); at += step) {
+    piece.assign(text, at, step);
+    if (auto fault = reader.read(piece)) return describe(fault, tree);
+    piece.assign(piece.size(), '#');
   }
-  return testing::dumpTree(tree);
+  return describe(reader.finish(), tree);
 }
 
 struct ReadCase {
@@ -31,6 +47,12 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 class TextReaderCuts : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextReaderCuts, CutsByPosition) { EXPECT_EQ(readTree(GetParam().text), GetParam().tree); }
+
+TEST_P(TextReaderCuts, CutsTheSameWhenTheTextComesInPieces) {
+  for (std::size_t step : {1, 2, 3, 7, 16, 17}) {
+    EXPECT_EQ(readTreeInPieces(GetParam().text, step), GetParam().tree) << "pieces of " << step;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextReaderCuts,
@@ -101,6 +123,12 @@ class TextReaderFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(TextReaderFaults, ReportsTheFaultAndItsLine) {
   EXPECT_EQ(readTree(GetParam().text), GetParam().fault);
+}
+
+TEST_P(TextReaderFaults, ReportsTheSameWhenTheTextComesInPieces) {
+  for (std::size_t step : {1, 2, 5, 16}) {
+    EXPECT_EQ(readTreeInPieces(GetParam().text, step), GetParam().fault) << "pieces of " << step;
+  }
 }
 
 const std::string kBlank = "0: Error: Input file is blank";
