@@ -22,6 +22,22 @@ namespace {
 using testing::BinaryBuilder;
 using testing::kNone;
 
+// A root and `groups` - 1 children without attributes, all named by the
+// pool's first string, which the caller appends; the last child claims
+// `lastCount` attribute pairs.
+BinaryBuilder rootWithChildren(std::uint32_t groups, std::uint32_t lastCount) {
+  BinaryBuilder builder;
+  builder.header();
+  const std::uint32_t poolStart = 8 + 16 * groups;
+  builder.words({poolStart, kNone, 24, 0});
+  for (std::uint32_t i = 1; i < groups; ++i) {
+    const std::uint32_t at = 8 + 16 * i;
+    const bool last = i + 1 == groups;
+    builder.words({poolStart, last ? kNone : at + 16, kNone, last ? lastCount : 0u});
+  }
+  return builder;
+}
+
 std::string decompiled(std::string_view binary) {
   Result<std::string> text = decompile(binary);
   if (!text) return "fault: " + text.fault().message();
@@ -423,17 +439,7 @@ class FailingSink final : public detail::ByteSink {
 
 TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
   // Enough groups that the text fills the buffer many times over.
-  BinaryBuilder builder;
-  builder.header();
-  const std::uint32_t groups = 40000;
-  const std::uint32_t poolStart = 8 + 16 * groups;
-  builder.words({poolStart, kNone, 24, 0});
-  for (std::uint32_t i = 1; i < groups; ++i) {
-    const std::uint32_t at = 8 + 16 * i;
-    builder.words({poolStart, i + 1 < groups ? at + 16 : kNone, kNone, 0});
-  }
-  builder.text(std::string(200, 'n'));
-  const std::string binary = builder.bytes();
+  const std::string binary = rootWithChildren(40000, 0).text(std::string(200, 'n')).bytes();
   const std::string text = decompiled(binary);
   ASSERT_GT(text.size(), 8u * (std::size_t{1} << 20));
 
@@ -449,18 +455,9 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
 }
 
 TEST(Decompile, ADamagedFileSendsNothing) {
-  // The damage lies behind many good records: nothing reaches the sink.
-  BinaryBuilder builder;
-  builder.header();
-  const std::uint32_t groups = 50000;
-  const std::uint32_t poolStart = 8 + 16 * groups;
-  builder.words({poolStart, kNone, 24, 0});
-  for (std::uint32_t i = 1; i < groups; ++i) {
-    const std::uint32_t at = 8 + 16 * i;
-    const bool last = i + 1 == groups;
-    builder.words({poolStart, last ? kNone : at + 16, kNone, last ? 1u : 0u});
-  }
-  builder.text(std::string(100, 'n'));
+  // The damage lies behind many good records: nothing reaches the sink. The
+  // last record claims a pair that runs into the pool.
+  BinaryBuilder builder = rootWithChildren(50000, 1).text(std::string(100, 'n'));
   FailingSink sink(1000);
   const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
   ASSERT_TRUE(fault.has_value());
