@@ -26,6 +26,9 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
   try {
     BinaryIndex index;
     if (std::optional<Fault> fault = indexBinaryFile(file, index)) return fault;
+    // A text in memory gets its room at once; one that could never fit is
+    // refused before any of it is made.
+    if (sink.wantsSize()) sink.expect(textSourceSize(index));
     OutputBuffer out(sink, bufferCapacity(file));
     writeTextSource(index, out);
     if (!out.finish()) return Fault(FaultKind::outputNotWritten);

@@ -1,6 +1,7 @@
 #include "text_writer.hpp"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -225,6 +226,41 @@ bool writeTextSource(const BinaryIndex& index, OutputBuffer& out) {
     writer.closing(open.size());
   }
   return !out.failed();
+}
+
+std::uint64_t textSourceSize(const BinaryIndex& index) {
+  // Each text's length as written: every line feed in it becomes two bytes.
+  // Looked up through a small cache like the writer's, since a file names a
+  // small vocabulary many times over.
+  struct Entry {
+    std::uint32_t offset = 0;  // offset 0 names no string: the empty entry is right
+    std::uint64_t size = 0;
+  };
+  constexpr unsigned kBits = 12;
+  std::vector<Entry> cache(std::size_t{1} << kBits);
+  auto written = [&](std::uint32_t offset) {
+    Entry& entry = cache[(offset * 2654435761u) >> (32 - kBits)];
+    if (entry.offset != offset) {
+      const std::string_view text = index.stringAt(offset);
+      entry = {offset, text.size() + std::uint64_t(std::count(text.begin(), text.end(), '\n'))};
+    }
+    return entry.size;
+  };
+
+  std::uint64_t size = 5;  // "XMLB "
+  std::vector<std::uint32_t> open;
+  for (std::size_t id = 0; id < index.groups.size(); ++id) {
+    const IndexedGroup& group = index.groups[id];
+    while (!open.empty() && open.back() <= id) open.pop_back();
+    const std::uint64_t indent = kIndentPerLevel * std::uint64_t(open.size());
+    // The opening line, and the closing line with the empty line after a child's.
+    size += indent + written(group.nameOffset) + 4 + indent + 3 + (open.empty() ? 0 : 2);
+    index.forEachPair(group, [&](std::uint32_t keyOffset, std::uint32_t valueOffset) {
+      size += indent + written(keyOffset) + 3 + written(valueOffset) + 4;
+    });
+    open.push_back(group.end);
+  }
+  return size;
 }
 
 }  // namespace vell::detail

@@ -5,6 +5,8 @@
 // indented 3 spaces per level. Every line feed, also one inside a name, key
 // or value, is written as carriage return + line feed.
 
+#include <cstdint>
+
 #include "binary_index.hpp"
 #include "model/output_buffer.hpp"
 
@@ -12,5 +14,10 @@ namespace vell::detail {
 
 // False when the buffer's sink failed.
 bool writeTextSource(const BinaryIndex& index, OutputBuffer& out);
+
+// The exact number of bytes writeTextSource writes for the file, found
+// without writing it: a sink in memory sets aside room for the whole text at
+// once, or refuses a text that could never fit before any of it is made.
+std::uint64_t textSourceSize(const BinaryIndex& index);
 
 }  // namespace vell::detail

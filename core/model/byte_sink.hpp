@@ -14,6 +14,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // False when the bytes could not be taken; nothing more is sent then.
   virtual bool write(std::string_view bytes) = 0;
+  // Whether the sink wants to be told the whole output's size before the
+  // first write, where finding it costs a pass of its own.
+  virtual bool wantsSize() const { return false; }
   // Told once, before the first write, when the whole output's size is known.
   virtual void expect(std::uint64_t /*bytes*/) {}
 };
@@ -31,6 +34,7 @@ class StringSink final : public ByteSink {
     }
     return true;
   }
+  bool wantsSize() const override { return true; }
   void expect(std::uint64_t bytes) override {
     if (bytes > out_.max_size()) throw std::bad_alloc();
     out_.reserve(std::size_t(bytes));

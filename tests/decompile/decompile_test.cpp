@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
+#include "decompile/text_writer.hpp"
 #include "model/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
@@ -463,6 +467,34 @@ TEST(Decompile, ADamagedFileSendsNothing) {
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
   EXPECT_EQ(sink.calls, 0);
+}
+
+}  // namespace
+}  // namespace vell
+
+namespace vell {
+namespace {
+
+// The size a string sink sets aside before the text is written is the
+// text's exact size: every file of the corpus that decompiles, and texts
+// with line feeds inside them, which are written as two bytes each.
+TEST(Decompile, TheTextSizeIsKnownBeforeWriting) {
+  std::vector<std::string> files = {testing::cfgExampleBinary(),
+                                    rootWithChildren(3, 0).text("a\nb\n").bytes()};
+  for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int sized = 0;
+  for (const std::string& file : files) {
+    const Result<std::string> text = decompile(file);
+    if (!text) continue;
+    detail::BinaryIndex index;
+    ASSERT_FALSE(detail::indexBinaryFile(file, index));
+    EXPECT_EQ(detail::textSourceSize(index), text->size());
+    ++sized;
+  }
+  EXPECT_GE(sized, 10);
 }
 
 }  // namespace
