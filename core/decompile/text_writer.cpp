@@ -126,19 +126,19 @@ class TextCache {
     Entry& entry = entries_[(offset * 2654435761u) >> (32 - kBits)];
     if (entry.offset != offset) {
       const std::string_view text = index_.stringAt(offset);
-      entry = {offset, std::uint32_t(text.size()), !text.empty()};
+      entry = {offset, text.empty() ? 0 : std::uint32_t(text.size()) + 1};
       return text;
     }
-    return entry.named ? std::string_view(index_.file.data() + offset, entry.length)
-                       : std::string_view();
+    return entry.lengthPlusOne != 0
+               ? std::string_view(index_.file.data() + offset, entry.lengthPlusOne - 1)
+               : std::string_view();
   }
 
  private:
-  static constexpr unsigned kBits = 12;
+  static constexpr unsigned kBits = 13;
   struct Entry {
     std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    bool named = false;  // a non-empty string lies at the offset
+    std::uint32_t lengthPlusOne = 0;  // 0: no non-empty string lies at the offset
   };
   const BinaryIndex& index_;
   Entry entries_[std::size_t{1} << kBits];
