@@ -16,14 +16,14 @@ using e2e::zeroEnded;
 
 // File contents in the tables: a name starting with "@" stands for a
 // reference content, anything else is the content itself.
-std::string contentOf(const std::string& spec) {
-  if (spec == "@example.txt") return exampleSource();
-  if (spec == "@bytes.txt") return byteValuesSource();
-  if (spec == "@example.bin") return compiledByVellcompiler(exampleSource());
-  if (spec == "@bytes.bin") return compiledByVellcompiler(byteValuesSource());
-  if (spec == "@example.dump") return decompiledByVellcompiler(contentOf("@example.bin"));
-  if (spec == "@bytes.dump") return decompiledByVellcompiler(contentOf("@bytes.bin"));
-  return spec;
+std::string contentOf(const std::string& content) {
+  if (content == "@example.txt") return exampleSource();
+  if (content == "@bytes.txt") return byteValuesSource();
+  if (content == "@example.bin") return compiledByVellcompiler(exampleSource());
+  if (content == "@bytes.bin") return compiledByVellcompiler(byteValuesSource());
+  if (content == "@example.dump") return decompiledByVellcompiler(contentOf("@example.bin"));
+  if (content == "@bytes.dump") return decompiledByVellcompiler(contentOf("@bytes.bin"));
+  return content;
 }
 
 const std::string kIndentation = "XMLB r {\n   a {\n{\n   }\n   }\n}\n";
@@ -49,8 +49,8 @@ class Batch : public ToolTest, public ::testing::WithParamInterface<BatchCase> {
 TEST_P(Batch, ConvertsTheGoodFilesAndReportsTheOthers) {
   const BatchCase& c = GetParam();
   std::set<std::string> expectedListing;
-  for (const auto& [name, spec] : c.files) {
-    write(name, contentOf(spec));
+  for (const auto& [name, content] : c.files) {
+    write(name, contentOf(content));
     expectedListing.insert(name);
   }
   for (const auto& entry : c.outputs) expectedListing.insert(entry.first);
@@ -60,13 +60,13 @@ TEST_P(Batch, ConvertsTheGoodFilesAndReportsTheOthers) {
 
   EXPECT_TRUE(ended(result, c.status, contentOf(c.out), c.err));
   EXPECT_EQ(listing(), expectedListing);
-  for (const auto& [name, spec] : c.outputs) {
+  for (const auto& [name, content] : c.outputs) {
     if (exists(name)) {
-      EXPECT_TRUE(sameBytes(read(name), contentOf(spec))) << name;
+      EXPECT_TRUE(sameBytes(read(name), contentOf(content))) << name;
     }
   }
-  for (const auto& [name, spec] : c.files) {
-    EXPECT_TRUE(sameBytes(read(name), contentOf(spec))) << name << " was changed";
+  for (const auto& [name, content] : c.files) {
+    EXPECT_TRUE(sameBytes(read(name), contentOf(content))) << name << " was changed";
   }
 }
 
