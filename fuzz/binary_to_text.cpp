@@ -10,59 +10,11 @@
 #include <vector>
 
 #include "checks.hpp"
+#include "document_text.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
 
-namespace {
-
 using vell::fuzzing::require;
-
-void appendText(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-}
-
-// The document as the text writer prints it, with a stack of its own.
-std::string printDocument(const vell::Document& document) {
-  struct Open {
-    vell::ChildRange::iterator next;
-    vell::ChildRange::iterator end;
-  };
-  std::string out = "XMLB ";
-  std::vector<Open> stack;
-  const auto open = [&](const vell::Group& group) {
-    const std::string indent(3 * stack.size(), ' ');
-    out += indent;
-    appendText(out, group.name());
-    out += " {\r\n";
-    for (const vell::Attribute attribute : group.attributes()) {
-      out += indent;
-      appendText(out, attribute.key);
-      out += " = ";
-      appendText(out, attribute.value);
-      out += " ;\r\n";
-    }
-    const vell::ChildRange children = group.children();
-    stack.push_back({children.begin(), children.end()});
-  };
-  open(document.root());
-  while (!stack.empty()) {
-    Open& top = stack.back();
-    if (top.next != top.end) {
-      const vell::Group child = *top.next++;
-      open(child);
-      continue;
-    }
-    stack.pop_back();
-    out.append(3 * stack.size(), ' ');
-    out += stack.empty() ? "}\r\n" : "}\r\n\r\n";
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -78,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(text->size() >= 3 && text->compare(text->size() - 3, 3, "}\r\n") == 0,
           "the text does not end with the root's closing line");
   require(document.ok(), "decompiling succeeded where opening the document failed");
-  require(printDocument(*document) == *text, "the document's walk differs from the text");
+  require(vell::testing::documentText(*document) == *text,
+          "the document's walk differs from the text");
   return 0;
 }

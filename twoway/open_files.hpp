@@ -1,25 +1,23 @@
 #pragma once
-// The opening steps both sequences share: the input is opened and read whole,
+// The opening steps both sequences share: the input is opened and tried,
 // refused when it is the output file itself, and only then is the output
-// created or emptied.
+// created or emptied. A missing or unreadable input therefore leaves the
+// output untouched.
 
 #include <optional>
 #include <string>
 
-#include "platform/byte_buffer.hpp"
 #include "platform/files.hpp"
 #include "vell/fault.hpp"
 
 namespace vell {
 
 inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
-                                               const std::string& outputName,
-                                               ByteBuffer& inputBytes, OutputFile& output) {
-  InputFile input;
-  if (!input.open(inputName) || !input.readAll(inputBytes)) return Fault(FaultKind::inputNotOpened);
+                                               const std::string& outputName, InputFile& input,
+                                               OutputFile& output) {
+  if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
   // Opening the output would empty the input before it was converted.
   if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
-  input.close();
   if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
   return std::nullopt;
 }

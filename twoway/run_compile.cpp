@@ -27,10 +27,7 @@ std::optional<Fault> runCompile(const std::string& inputName, const std::string&
   OutputFile output;
   try {
     InputFile input;
-    if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
-    // Opening the output would empty the input before it was converted.
-    if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
-    if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
+    if (auto fault = openInputAndOutput(inputName, outputName, input, output)) return fault;
     // The text is read through one buffer while the tree is built: it is
     // never whole in memory.
     FileSource source(input);

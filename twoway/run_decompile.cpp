@@ -4,14 +4,18 @@
 
 #include "decompile/decompile.hpp"
 #include "open_files.hpp"
+#include "platform/byte_buffer.hpp"
 
 namespace vell {
 
 std::optional<Fault> runDecompile(const std::string& inputName, const std::string& outputName) {
   OutputFile output;
   try {
+    InputFile input;
+    if (auto fault = openInputAndOutput(inputName, outputName, input, output)) return fault;
+    // Records link to each other by file offset: the binary file is read whole.
     ByteBuffer binary;
-    if (auto fault = openInputAndOutput(inputName, outputName, binary, output)) return fault;
+    if (!input.readAll(binary)) return closeOutput(Fault(FaultKind::inputNotOpened), output);
     return closeOutput(detail::decompileBinary(binary.view(), output), output);
   } catch (const std::bad_alloc&) {
     return closeOutput(Fault(FaultKind::outOfMemory), output);

@@ -1,7 +1,7 @@
 #include "text_writer.hpp"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -229,24 +229,12 @@ bool writeTextSource(const BinaryIndex& index, OutputBuffer& out) {
 }
 
 std::uint64_t textSourceSize(const BinaryIndex& index) {
-  // Each text's length as written: every line feed in it becomes two bytes.
-  // Looked up through a small cache like the writer's, since a file names a
-  // small vocabulary many times over.
-  struct Entry {
-    std::uint32_t offset = 0;  // offset 0 names no string: the empty entry is right
-    std::uint64_t size = 0;
-  };
-  constexpr unsigned kBits = 12;
-  std::vector<Entry> cache(std::size_t{1} << kBits);
+  TextCache texts(index);
+  // Each text as written: every line feed in it becomes two bytes.
   auto written = [&](std::uint32_t offset) {
-    Entry& entry = cache[(offset * 2654435761u) >> (32 - kBits)];
-    if (entry.offset != offset) {
-      const std::string_view text = index.stringAt(offset);
-      entry = {offset, text.size() + std::uint64_t(std::count(text.begin(), text.end(), '\n'))};
-    }
-    return entry.size;
+    const std::string_view text = texts.at(offset);
+    return text.size() + std::uint64_t(std::count(text.begin(), text.end(), '\n'));
   };
-
   std::uint64_t size = 5;  // "XMLB "
   std::vector<std::uint32_t> open;
   for (std::size_t id = 0; id < index.groups.size(); ++id) {

@@ -3,9 +3,6 @@
 // real code: the pool split into strings up front, each record placed by
 // scanning every level, the tree held as nested lists and written
 // recursively. Slow and only for small, shallow inputs.
-//
-// Also: a document walk printed in the text form, through the public
-// accessors only and without recursion.
 
 #include <cstdint>
 #include <map>
@@ -15,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "document_text.hpp"
 #include "vell/document.hpp"
 #include "vell/fault.hpp"
 
@@ -115,46 +113,6 @@ inline std::variant<std::string, FaultKind> plainDecompile(std::string_view file
   };
   write(write, root, 0);
   return out;
-}
-
-// A document printed as the text writer prints it, from the public
-// accessors only and with a stack of its own.
-inline std::string documentText(const Document& document) {
-  const auto crlf = [](std::string_view in) {
-    std::string out;
-    for (char c : in) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-    return out;
-  };
-  struct Open {
-    ChildRange::iterator next;
-    ChildRange::iterator end;
-  };
-  std::string out = "XMLB ";
-  std::vector<Open> stack;
-  std::optional<Group> group = document.root();
-  while (true) {
-    if (group) {
-      const std::string indent(3 * stack.size(), ' ');
-      out += indent + crlf(group->name()) + " {\r\n";
-      for (const Attribute attribute : group->attributes()) {
-        out += indent + crlf(attribute.key) + " = " + crlf(attribute.value) + " ;\r\n";
-      }
-      const ChildRange children = group->children();
-      stack.push_back({children.begin(), children.end()});
-    }
-    Open& top = stack.back();
-    if (top.next != top.end) {
-      group = *top.next++;
-      continue;
-    }
-    group.reset();
-    stack.pop_back();
-    out += std::string(3 * stack.size(), ' ') + (stack.empty() ? "}\r\n" : "}\r\n\r\n");
-    if (stack.empty()) return out;
-  }
 }
 
 }  // namespace vell::testing

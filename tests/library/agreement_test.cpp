@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binary_builder.hpp"
+#include "document_text.hpp"
 #include "vell/vell.hpp"
 
 #ifndef _WIN32
@@ -28,46 +29,6 @@ namespace fs = std::filesystem;
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every line feed of a text as the programs write it: CR LF.
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// A document printed in the text form, from its public accessors alone.
-std::string printDocument(const Document& document) {
-  std::string out = "XMLB ";
-  struct Level {
-    ChildRange::iterator next, end;
-  };
-  std::vector<Level> stack;
-  auto open = [&](Group group) {
-    const std::string indent(3 * stack.size(), ' ');
-    out += indent + crlf(group.name()) + " {\r\n";
-    for (Attribute attribute : group.attributes()) {
-      out += indent + crlf(attribute.key) + " = " + crlf(attribute.value) + " ;\r\n";
-    }
-    const ChildRange children = group.children();
-    stack.push_back({children.begin(), children.end()});
-  };
-  open(document.root());
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next != level.end) {
-      const Group child = *level.next++;
-      open(child);
-      continue;
-    }
-    stack.pop_back();
-    out += std::string(3 * stack.size(), ' ') + (stack.empty() ? "}\r\n" : "}\r\n\r\n");
-  }
-  return out;
 }
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
@@ -95,7 +56,7 @@ TEST(Agreement, EveryCompiledFileWalksToTheTreeDecompilingPrints) {
     ASSERT_TRUE(text) << source << ": " << text.fault().message();
     const Result<Document> document = Document::open(*binary);
     ASSERT_TRUE(document) << source << ": " << document.fault().message();
-    EXPECT_EQ(printDocument(*document), *text) << source;
+    EXPECT_EQ(testing::documentText(*document), *text) << source;
   }
   EXPECT_GE(compiled, 10) << "too few sources compiled to show anything";
 }
