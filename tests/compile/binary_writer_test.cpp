@@ -20,10 +20,10 @@ std::string compiled(std::string_view text) {
   return *binary;
 }
 
-TEST(BinaryWriter, WritesTheLayoutExampleByteForByte) {
-  const std::string binary = compiled(testing::kCfgExampleText);
-  EXPECT_EQ(binary.size(), 155u);
-  EXPECT_EQ(binary, testing::cfgExampleBinary());
+TEST(BinaryWriter, WritesTheExamplesByteForByte) {
+  for (const testing::Example& example : testing::examples()) {
+    EXPECT_EQ(compiled(example.text), example.binary) << example.what;
+  }
 }
 
 TEST(BinaryWriter, LoneRootIsOneRecordAndItsName) {
@@ -46,16 +46,13 @@ TEST(BinaryWriter, LinksSkipWholeSubtreesAndLastChildrenEndChains) {
                         .words({pool + 2, 56, 40, 0})        // a at 24: sibling after x
                         .words({pool + 4, kNone, kNone, 0})  // x at 40
                         .words({pool + 6, kNone, kNone, 0})  // b at 56
-                        .text("r")
-                        .text("a")
-                        .text("x")
-                        .text("b")
+                        .texts({"r", "a", "x", "b"})
                         .bytes());
 }
 
 TEST(BinaryWriter, PoolFollowsTheGroupsNotTheLines) {
-  // The pool builder's worked example, with the root's attribute written
-  // after its children: the pool still has the root's strings first.
+  // The root's attribute is written after its children: the pool still has
+  // the root's strings first.
   const std::string binary = compiled(
       "XMLB config {\n   item {\n   label = two words ;\n   }\n   item {\n   label = 10 ;\n   }\n"
       "size = 10 ;\n}\n");
@@ -65,12 +62,7 @@ TEST(BinaryWriter, PoolFollowsTheGroupsNotTheLines) {
                         .words({pool, kNone, 32, 1, pool + 7, pool + 12})
                         .words({pool + 15, 56, kNone, 1, pool + 20, pool + 26})
                         .words({pool + 15, kNone, kNone, 1, pool + 20, pool + 12})
-                        .text("config")
-                        .text("size")
-                        .text("10")
-                        .text("item")
-                        .text("label")
-                        .text("two words")
+                        .texts({"config", "size", "10", "item", "label", "two words"})
                         .bytes());
 }
 
@@ -79,10 +71,7 @@ TEST(BinaryWriter, EmptyCaseAndPrefixStringsAreSeparateEntries) {
   EXPECT_EQ(binary, BinaryBuilder()
                         .header()
                         .words({48, kNone, kNone, 3, 50, 52, 53, 48, 52, 50})
-                        .text("a")
-                        .text("A")
-                        .text("")
-                        .text("ab")
+                        .texts({"a", "A", "", "ab"})
                         .bytes());
 }
 

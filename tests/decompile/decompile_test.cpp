@@ -1,4 +1,4 @@
-// vell::decompile and the stages behind it: the worked examples byte for
+// vell::decompile and the stages behind it: small examples byte for
 // byte, every way a file is refused, where records are placed, which offsets
 // name a string, and what happens when the output cannot be written.
 
@@ -48,47 +48,10 @@ std::string decompiled(std::string_view binary) {
   return *text;
 }
 
-TEST(Decompile, WorkedExamplesByteForByte) {
-  // The layout's example, and the text writer's two examples as a compiler
-  // writes their files.
-  EXPECT_EQ(decompiled(testing::cfgExampleBinary()), testing::kCfgExampleText);
-
-  const std::string config = BinaryBuilder()
-                                 .header()
-                                 .words({56, kNone, 32, 1, 63, 68})
-                                 .words({71, kNone, kNone, 1, 76, 82})
-                                 .text("config")
-                                 .text("size")
-                                 .text("10")
-                                 .text("item")
-                                 .text("label")
-                                 .text("two words")
-                                 .bytes();
-  const std::string configText = decompiled(config);
-  EXPECT_EQ(
-      configText,
-      "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n");
-  EXPECT_EQ(configText.size(), 74u);
-
-  const std::string nesting = BinaryBuilder()
-                                  .header()
-                                  .words({0x48, kNone, 0x18, 0})
-                                  .words({0x4A, 0x38, 0x28, 0})
-                                  .words({0x4C, kNone, kNone, 0})
-                                  .words({0x4E, kNone, kNone, 0})
-                                  .text("a")
-                                  .text("b")
-                                  .text("c")
-                                  .text("d")
-                                  .bytes();
-  const std::string nestingText = decompiled(nesting);
-  EXPECT_EQ(
-      nestingText,
-      "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n");
-  EXPECT_EQ(nestingText.size(), 67u);
-
-  EXPECT_EQ(decompiled(BinaryBuilder().header().words({24, kNone, kNone, 0}).text("x").bytes()),
-            "XMLB x {\r\n}\r\n");
+TEST(Decompile, ExamplesByteForByte) {
+  for (const testing::Example& example : testing::examples()) {
+    EXPECT_EQ(decompiled(example.binary), example.text) << example.what;
+  }
 }
 
 struct DamagedCase {
@@ -211,12 +174,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({82, 64, 48, 1, 85, 87})
            .words({89, kNone, kNone, 0})
            .words({91, kNone, kNone, 0})
-           .text("r")
-           .text("c1")
-           .text("k")
-           .text("v")
-           .text("g")
-           .text("c2")
+           .texts({"r", "c1", "k", "v", "g", "c2"})
            .bytes(),
        "XMLB r {\r\n   c1 {\r\n   k = v ;\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n"
        "   c2 {\r\n   }\r\n\r\n}\r\n"},
@@ -227,10 +185,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({74, 56, 40, 0})
            .words({76, 56, kNone, 0})
            .words({78, kNone, kNone, 0})
-           .text("r")
-           .text("a")
-           .text("g")
-           .text("b")
+           .texts({"r", "a", "g", "b"})
            .bytes(),
        "XMLB r {\r\n   a {\r\n      g {\r\n      }\r\n\r\n   }\r\n\r\n   b {\r\n   }\r\n\r\n}\r\n"},
       {"a record that matches nothing is read into the current group",
@@ -239,10 +194,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({72, kNone, 24, 0})
            .words({74, kNone, kNone, 1, 76, 76})
            .words({78, kNone, kNone, 1, 72, 76})
-           .text("r")
-           .text("a")
-           .text("k")
-           .text("b")
+           .texts({"r", "a", "k", "b"})
            .bytes(),
        "XMLB r {\r\n   b {\r\n   k = k ;\r\n   r = k ;\r\n   }\r\n\r\n}\r\n"},
       {"the root absorbs records: the last name, all pairs",
@@ -251,9 +203,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({72, kNone, kNone, 1, 74, 74})
            .words({74, kNone, kNone, 0})
            .words({76, kNone, kNone, 1, 76, 74})
-           .text("a")
-           .text("b")
-           .text("c")
+           .texts({"a", "b", "c"})
            .bytes(),
        "XMLB c {\r\nb = b ;\r\nc = b ;\r\n}\r\n"},
       {"an attribute count with the top bit set reads no pairs",
@@ -261,16 +211,14 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .header()
            .words({40, kNone, kNone, 0x80000000u})
            .words({42, kNone, kNone, 0xFFFFFFFFu})
-           .text("r")
-           .text("s")
+           .texts({"r", "s"})
            .bytes(),
        "XMLB s {\r\n}\r\n"},
       {"offsets inside a string, in the records or past the end give empty texts",
        BinaryBuilder()
            .header()
            .words({48, kNone, kNone, 3, 49, 8, 54, 0xFFFFFFFEu, 53, 47})
-           .text("root")
-           .text("")
+           .texts({"root", ""})
            .bytes(),
        "XMLB root {\r\n =  ;\r\n =  ;\r\n =  ;\r\n}\r\n"},
       {"extra zero bytes are empty strings at their own offsets",
@@ -286,9 +234,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
        BinaryBuilder()
            .header()
            .words({32, kNone, kNone, 1, 34, 37})
-           .text("r")
-           .text("ab")
-           .text("cd")
+           .texts({"r", "ab", "cd"})
            .bytes(),
        "XMLB r {\r\nab = cd ;\r\n}\r\n"},
       {"any header is accepted",
@@ -299,9 +245,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .header()
            .words({64, kNone, 40, 2, 64, 65, 64, 64})
            .words({68, kNone, kNone, 1, 65, 64})
-           .text("")
-           .text("k\n")
-           .text("two\nlines")
+           .texts({"", "k\n", "two\nlines"})
            .bytes(),
        "XMLB  {\r\n = k\r\n ;\r\n =  ;\r\n   two\r\nlines {\r\n   k\r\n =  ;\r\n   }\r\n\r\n}\r\n"},
       {"links that lead nowhere or backwards are ignored",
@@ -310,8 +254,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
            .words({56, kNone, 8, 0})
            .words({58, kNone, 999, 0})
            .words({58, kNone, kNone, 0})
-           .text("r")
-           .text("a")
+           .texts({"r", "a"})
            .bytes(),
        "XMLB a {\r\n}\r\n"},
   };
@@ -331,10 +274,7 @@ TEST(BinaryIndex, StringAtNamesOnlyStringStarts) {
   const std::string binary = BinaryBuilder()
                                  .header()
                                  .words({32, kNone, kNone, 1, 37, 35})
-                                 .text("ab")
-                                 .text("")
-                                 .text("")
-                                 .text("xyz")
+                                 .texts({"ab", "", "", "xyz"})
                                  .bytes();
   detail::BinaryIndex index;
   ASSERT_FALSE(detail::indexBinaryFile(binary, index).has_value());

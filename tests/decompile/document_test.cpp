@@ -86,11 +86,7 @@ TEST(Document, AttributesRunAcrossEveryRecordReadIntoAGroup) {
                                  .words({144, kNone, 120, 2, 148, 146, 146, 146})
                                  .words({150, kNone, kNone, 1, 148, 148})
                                  .words({152, kNone, kNone, 1, 146, 150})
-                                 .text("r")
-                                 .text("a")
-                                 .text("b")
-                                 .text("c")
-                                 .text("d")
+                                 .texts({"r", "a", "b", "c", "d"})
                                  .bytes();
   ASSERT_EQ(binary.size(), 154u);
   Result<Document> document = Document::open(binary);

@@ -13,7 +13,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   // A million-level tree takes a while under the sanitizers.
   request.timeout = std::chrono::minutes(10);
   const ProcessResult result = runProcess(request);
-  if (!result.started) throw std::runtime_error("could not start " + program + ": " + result.startError);
+  if (!result.started)
+    throw std::runtime_error("could not start " + program + ": " + result.startError);
   ProgramRun run;
   run.exited = result.exited;
   run.status = result.exitCode;

@@ -1,9 +1,9 @@
 // The runner itself: what the child sees of its surroundings, and that a
 // child that does not end is stopped.
 
-#include "programs.hpp"
-
 #include <gtest/gtest.h>
+
+#include "programs.hpp"
 
 namespace vell::e2e {
 namespace {

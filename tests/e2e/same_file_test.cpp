@@ -32,15 +32,9 @@ TEST_P(SameFile, IsRefusedAndInputKept) {
   std::filesystem::create_directory(at("sub"));
   std::string output;
   switch (c.spelling) {
-    case Spelling::samePath:
-      output = "in";
-      break;
-    case Spelling::dotSlash:
-      output = "./in";
-      break;
-    case Spelling::throughFolder:
-      output = "sub/../in";
-      break;
+    case Spelling::samePath: output = "in"; break;
+    case Spelling::dotSlash: output = "./in"; break;
+    case Spelling::throughFolder: output = "sub/../in"; break;
     case Spelling::hardLink:
       output = "link";
       std::filesystem::create_hard_link(at("in"), at("link"));

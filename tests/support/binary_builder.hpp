@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vell::testing {
 
@@ -23,6 +24,11 @@ class BinaryBuilder {
     bytes_ += '\0';
     return *this;
   }
+  // Several pool strings in order.
+  BinaryBuilder& texts(std::initializer_list<std::string_view> strings) {
+    for (std::string_view s : strings) text(s);
+    return *this;
+  }
   BinaryBuilder& raw(std::string_view s) {
     bytes_ += s;
     return *this;
@@ -36,7 +42,7 @@ class BinaryBuilder {
 
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// The binary of the layout's worked example: a root cfg (mode = fast) with two
+// A small configuration as a binary file: a root cfg (mode = fast) with two
 // children named item; the first (id = 1) has children sub and sub (id = 2),
 // the second has mode = slow. 155 bytes.
 inline std::string cfgExampleBinary() {
@@ -47,15 +53,7 @@ inline std::string cfgExampleBinary() {
       .words({0x90, 0x48, kNone, 0})
       .words({0x90, kNone, kNone, 1, 0x8B, 0x94})
       .words({0x86, kNone, kNone, 1, 0x7C, 0x96})
-      .text("cfg")
-      .text("mode")
-      .text("fast")
-      .text("item")
-      .text("id")
-      .text("1")
-      .text("sub")
-      .text("2")
-      .text("slow")
+      .texts({"cfg", "mode", "fast", "item", "id", "1", "sub", "2", "slow"})
       .bytes();
 }
 
@@ -79,5 +77,40 @@ inline const char* const kCfgExampleText =
     "   }\r\n"
     "\r\n"
     "}\r\n";
+
+// Small trees in both forms, byte for byte: the binary file the compiler
+// writes and the text the decompiler writes. Each form converts into the
+// other.
+struct Example {
+  const char* what;
+  std::string binary;
+  std::string text;
+};
+
+inline std::vector<Example> examples() {
+  return {
+      {"configuration with shared strings", cfgExampleBinary(), kCfgExampleText},
+      {"one child with an attribute of two words",
+       BinaryBuilder()
+           .header()
+           .words({56, kNone, 32, 1, 63, 68})
+           .words({71, kNone, kNone, 1, 76, 82})
+           .texts({"config", "size", "10", "item", "label", "two words"})
+           .bytes(),
+       "XMLB config {\r\nsize = 10 ;\r\n   item {\r\n   label = two words ;\r\n   }\r\n\r\n}\r\n"},
+      {"a child with a child, then a sibling",
+       BinaryBuilder()
+           .header()
+           .words({0x48, kNone, 0x18, 0})
+           .words({0x4A, 0x38, 0x28, 0})
+           .words({0x4C, kNone, kNone, 0})
+           .words({0x4E, kNone, kNone, 0})
+           .texts({"a", "b", "c", "d"})
+           .bytes(),
+       "XMLB a {\r\n   b {\r\n      c {\r\n      }\r\n\r\n   }\r\n\r\n   d {\r\n   }\r\n\r\n}\r\n"},
+      {"a lone root", BinaryBuilder().header().words({24, kNone, kNone, 0}).text("x").bytes(),
+       "XMLB x {\r\n}\r\n"},
+  };
+}
 
 }  // namespace vell::testing

@@ -54,9 +54,7 @@ termios distinctMode(termios mode) {
   dup2(slave, 1);
   dup2(slave, 2);
   switch (launch.input) {
-    case StandardInput::terminal:
-      dup2(slave, 0);
-      break;
+    case StandardInput::terminal: dup2(slave, 0); break;
     case StandardInput::devNull: {
       int null = open("/dev/null", O_RDONLY);
       if (null > 0) {
@@ -65,9 +63,7 @@ termios distinctMode(termios mode) {
       }
       break;
     }
-    case StandardInput::closed:
-      close(0);
-      break;
+    case StandardInput::closed: close(0); break;
   }
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT must not leave core files behind
