@@ -23,7 +23,7 @@ class DiscardingSink final : public detail::ByteSink {
 std::optional<Fault> convert(Command command, ByteBuffer& input, detail::ByteSink& sink) {
   bool compiling = command == Command::compile;
   if (command == Command::check) compiling = !startsWithBinaryHeader(input.view());
-  if (compiling) return detail::compileText(input.data(), input.size(), sink);
+  if (compiling) return detail::compileText(input.view(), sink);
   return detail::decompileBinary(input.view(), sink);
 }
 

@@ -17,10 +17,6 @@ namespace vell::detail {
 // write to the sink are faults too.
 std::optional<Fault> compileText(std::string_view text, ByteSink& sink);
 
-inline std::optional<Fault> compileText(const char* text, std::size_t size, ByteSink& sink) {
-  return compileText(std::string_view(text, size), sink);
-}
-
 // Where a text source comes from when it is read piece by piece.
 class TextSource {
  public:

@@ -40,7 +40,6 @@ class OutputBuffer {
   // Sends what is left. False when any write to the sink failed.
   bool finish();
   bool failed() const { return failed_; }
-  std::size_t capacity() const { return capacity_; }
 
  private:
   void flush();

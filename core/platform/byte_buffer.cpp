@@ -12,11 +12,6 @@ void ByteBuffer::reserve(std::size_t capacity) {
   capacity_ = capacity;
 }
 
-void ByteBuffer::assign(std::string_view bytes) {
-  resize(bytes.size());
-  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
-}
-
 void ByteBuffer::resize(std::size_t size) {
   reserve(size);
   size_ = size;

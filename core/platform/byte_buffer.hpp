@@ -20,8 +20,6 @@ class ByteBuffer {
   void reserve(std::size_t capacity);
   // Sets the size; bytes beyond the old size are left as they are.
   void resize(std::size_t size);
-  // Makes the contents a copy of `bytes`.
-  void assign(std::string_view bytes);
 
  private:
   std::unique_ptr<char[]> bytes_;
