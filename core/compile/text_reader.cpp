@@ -1,7 +1,9 @@
 #include "text_reader.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "model/binary_format.hpp"
 
@@ -24,7 +26,6 @@ std::string_view dropLastTwo(std::string_view text) {
   return text.size() < 2 ? text : text.substr(0, text.size() - 2);
 }
 
-
 // The characters that decide a line's kind, and carriage returns, which
 // text mode drops.
 constexpr unsigned kOpenMark = 1;
@@ -38,8 +39,6 @@ LineKind kindOf(unsigned seen) {
   if (seen & kEqualsMark) return LineKind::attribute;
   return LineKind::other;
 }
-
-
 
 // Scans one line from `begin`, classifying its bytes in the same pass (16 at
 // a time where the processor allows). False when no line feed comes before
@@ -172,18 +171,13 @@ void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
     if (!endsInLineFeed && text.empty()) return;
     if (raw.returnAt < text.size()) {
       cleaned_.clear();
-      seen = 0;
-      for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '{') seen |= kOpenMark;
-        if (c == '}') seen |= kCloseMark;
-        if (c == '=' && !(seen & kEqualsMark)) {
-          seen |= kEqualsMark;
-          equalsAt = cleaned_.size();
-        }
-        cleaned_ += c;
-      }
+      std::remove_copy(text.begin(), text.end(), std::back_inserter(cleaned_), '\r');
+      // Positions count without the carriage returns: the copy is scanned anew.
+      RawLine copy;
+      scanLine(cleaned_.data(), cleaned_.data() + cleaned_.size(), copy);
       text = cleaned_;
+      seen = copy.seen;
+      equalsAt = copy.equalsAt;
     }
   }
   ++lineNumber_;
@@ -286,7 +280,8 @@ void TextSourceReader::closeGroup() {
     std::vector<TextAttribute>& waiting = waiting_[open_.size() - 1];
     const std::size_t moved = attributes.size();
     attributes.reserve(moved + group.count + waiting.size());
-    for (std::uint32_t i = 0; i < group.count; ++i) attributes.push_back(attributes[group.first + i]);
+    for (std::uint32_t i = 0; i < group.count; ++i)
+      attributes.push_back(attributes[group.first + i]);
     attributes.insert(attributes.end(), waiting.begin(), waiting.end());
     group.first = std::uint32_t(moved);
     group.count += std::uint32_t(waiting.size());
