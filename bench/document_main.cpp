@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "decompile/decompile.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "vell/vell.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "compile/compile.hpp"
 #include "decompile/decompile.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "source_generator.hpp"
 #include "vell/vell.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "checks.hpp"
 #include "compile/text_reader.hpp"
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 #include "tree_checks.hpp"
 #include "vell/convert.hpp"
 

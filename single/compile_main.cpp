@@ -2,7 +2,7 @@
 #include <new>
 #include <string>
 
-#include "console/console.hpp"
+#include "console.hpp"
 #include "run_compile.hpp"
 
 int main(int argc, char** argv) {

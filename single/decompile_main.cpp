@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "console/console.hpp"
+#include "console.hpp"
 #include "run_decompile.hpp"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include "compile/compile.hpp"
 #include "decompile/decompile.hpp"
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 #include "platform/byte_buffer.hpp"
 #include "platform/files.hpp"
 #include "replacing_output.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::tool {

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "command_line.hpp"
-#include "console/console.hpp"
+#include "console.hpp"
 #include "run_compile.hpp"
 #include "run_decompile.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 
 namespace vell::detail {
 

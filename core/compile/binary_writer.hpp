@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/binary_format.hpp"
-#include "model/output_buffer.hpp"
+#include "format/layout.hpp"
+#include "output/output_buffer.hpp"
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "binary_writer.hpp"
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 #include "text_reader.hpp"
 #include "vell/convert.hpp"
 

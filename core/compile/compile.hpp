@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::detail {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "model/text_hash.hpp"
-#include "model/unaligned.hpp"
+#include "bytes/text_hash.hpp"
+#include "bytes/unaligned.hpp"
 
 namespace vell::detail {
 

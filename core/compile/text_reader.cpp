@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

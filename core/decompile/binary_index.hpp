@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/binary_format.hpp"
+#include "format/layout.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::detail {

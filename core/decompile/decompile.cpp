@@ -5,7 +5,7 @@
 #include <string>
 
 #include "binary_index.hpp"
-#include "model/output_buffer.hpp"
+#include "output/output_buffer.hpp"
 #include "text_writer.hpp"
 #include "vell/convert.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/unaligned.hpp"
+#include "bytes/unaligned.hpp"
 
 namespace vell::detail {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "binary_index.hpp"
-#include "model/output_buffer.hpp"
+#include "output/output_buffer.hpp"
 
 namespace vell::detail {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "byte_buffer.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 
 namespace vell {
 

@@ -15,7 +15,7 @@
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
 #include "decompile/text_writer.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"

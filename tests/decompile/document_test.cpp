@@ -12,7 +12,7 @@
 
 #include "binary_builder.hpp"
 #include "decompile/decompile.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
 

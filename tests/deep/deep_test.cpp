@@ -11,7 +11,7 @@
 
 #include "decompile/decompile.hpp"
 #include "deep_inputs.hpp"
-#include "model/byte_sink.hpp"
+#include "output/byte_sink.hpp"
 #include "vell/vell.hpp"
 
 #ifndef _WIN32

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "console/console.hpp"
+#include "console.hpp"
 #include "pty_program.hpp"
 #include "vell/fault.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/fault_table.hpp"
-#include "platform/key_wait.hpp"
+#include "fault/fault_table.hpp"
+#include "key_wait.hpp"
 
 namespace vell {
 
