@@ -1,0 +1,322 @@
+// The C interface: the same conversions and documents as the C++ interface,
+// with faults as codes. Outputs are written straight into one malloc'd block
+// of their exact size, so a result is made once and handed over as it is.
+
+#include "vell/vell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "compile/compile.hpp"
+#include "decompile/decompile.hpp"
+#include "format/layout.hpp"
+#include "vell/document.hpp"
+#include "vell/version.hpp"
+
+namespace {
+
+using vell::Fault;
+using vell::FaultKind;
+
+vell_code codeOf(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::textBlank: return VELL_TEXT_BLANK;
+    case FaultKind::firstLine: return VELL_FIRST_LINE;
+    case FaultKind::indentation: return VELL_INDENTATION;
+    case FaultKind::valueAfterEquals: return VELL_VALUE_AFTER_EQUALS;
+    case FaultKind::bracketCount: return VELL_BRACKET_COUNT;
+    case FaultKind::tooLarge: return VELL_TOO_LARGE;
+    case FaultKind::outOfMemory: return VELL_OUT_OF_MEMORY;
+    case FaultKind::binaryBlank: return VELL_BINARY_BLANK;
+    case FaultKind::noEntries: return VELL_NO_ENTRIES;
+    case FaultKind::damagedTooShort: return VELL_DAMAGED_TOO_SHORT;
+    case FaultKind::damagedPoolStart: return VELL_DAMAGED_POOL_START;
+    case FaultKind::damagedUnterminated: return VELL_DAMAGED_UNTERMINATED;
+    case FaultKind::damagedRecordOverrun: return VELL_DAMAGED_RECORD_OVERRUN;
+    case FaultKind::damagedRootSibling: return VELL_DAMAGED_ROOT_SIBLING;
+    case FaultKind::damagedTooLarge: return VELL_DAMAGED_TOO_LARGE;
+    default: return VELL_OTHER;
+  }
+}
+
+std::optional<FaultKind> kindOf(vell_code code) {
+  switch (code) {
+    case VELL_TEXT_BLANK: return FaultKind::textBlank;
+    case VELL_FIRST_LINE: return FaultKind::firstLine;
+    case VELL_INDENTATION: return FaultKind::indentation;
+    case VELL_VALUE_AFTER_EQUALS: return FaultKind::valueAfterEquals;
+    case VELL_BRACKET_COUNT: return FaultKind::bracketCount;
+    case VELL_TOO_LARGE: return FaultKind::tooLarge;
+    case VELL_OUT_OF_MEMORY: return FaultKind::outOfMemory;
+    case VELL_BINARY_BLANK: return FaultKind::binaryBlank;
+    case VELL_NO_ENTRIES: return FaultKind::noEntries;
+    case VELL_DAMAGED_TOO_SHORT: return FaultKind::damagedTooShort;
+    case VELL_DAMAGED_POOL_START: return FaultKind::damagedPoolStart;
+    case VELL_DAMAGED_UNTERMINATED: return FaultKind::damagedUnterminated;
+    case VELL_DAMAGED_RECORD_OVERRUN: return FaultKind::damagedRecordOverrun;
+    case VELL_DAMAGED_ROOT_SIBLING: return FaultKind::damagedRootSibling;
+    case VELL_DAMAGED_TOO_LARGE: return FaultKind::damagedTooLarge;
+    default: return std::nullopt;
+  }
+}
+
+void setMessage(vell_fault& out, std::string_view text) {
+  const std::size_t length = text.size() < sizeof out.message ? text.size() : sizeof out.message - 1;
+  std::memcpy(out.message, text.data(), length);
+  out.message[length] = '\0';
+}
+
+vell_code report(const Fault& fault, vell_fault* out) {
+  const vell_code code = codeOf(fault.kind());
+  if (out) {
+    out->code = code;
+    out->line = fault.line();
+    // message() allocates; without the memory for it the code still tells.
+    try {
+      setMessage(*out, fault.message());
+    } catch (const std::bad_alloc&) {
+      setMessage(*out, "");
+    }
+  }
+  return code;
+}
+
+vell_code succeed(vell_fault* out) {
+  if (out) {
+    out->code = VELL_OK;
+    out->line = 0;
+    out->message[0] = '\0';
+  }
+  return VELL_OK;
+}
+
+// One block of the output's exact size, told before the first write.
+class MallocSink final : public vell::detail::ByteSink {
+ public:
+  ~MallocSink() override { std::free(data_); }
+  bool wantsSize() const override { return true; }
+  void expect(std::uint64_t bytes) override {
+    if (bytes > SIZE_MAX - 1) throw std::bad_alloc();
+    // One byte more than needed, so that an empty output is a block too.
+    data_ = static_cast<char*>(std::malloc(std::size_t(bytes) + 1));
+    if (!data_) throw std::bad_alloc();
+    capacity_ = std::size_t(bytes);
+  }
+  bool write(std::string_view bytes) override {
+    if (!data_ || bytes.size() > capacity_ - size_) return false;
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    return true;
+  }
+  void handOver(vell_bytes& out) {
+    out.data = data_;
+    out.size = size_;
+    data_ = nullptr;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+template <typename Convert>
+vell_code convertInto(const char* input, size_t size, vell_bytes* out, vell_fault* fault,
+                      Convert convert) {
+  if (out) *out = vell_bytes{nullptr, 0};
+  const std::string_view bytes = size ? std::string_view(input, size) : std::string_view();
+  try {
+    MallocSink sink;
+    if (std::optional<Fault> failed = convert(bytes, sink)) return report(*failed, fault);
+    if (out) sink.handOver(*out);
+    return succeed(fault);
+  } catch (const std::bad_alloc&) {
+    return report(Fault(FaultKind::outOfMemory), fault);
+  }
+}
+
+}  // namespace
+
+struct vell_document {
+  explicit vell_document(vell::Document opened) : document(std::move(opened)) {}
+
+  vell::Document document;
+  // Per group, in document order: the handle, and the links a C caller walks by.
+  std::vector<vell::Group> groups;
+  std::vector<std::uint32_t> parent;
+  std::vector<std::uint32_t> firstChild;
+  std::vector<std::uint32_t> nextSibling;
+  // Where the last attribute read was, so that reading in order costs the
+  // same for each attribute.
+  mutable std::uint32_t cursorGroup = VELL_NO_GROUP;
+  mutable std::size_t cursorIndex = 0;
+  mutable vell::AttributeRange::iterator cursor;
+
+  // Numbers the groups in document order with links between them, walking
+  // with a stack of its own rather than the call stack.
+  void index() {
+    const std::size_t count = document.groupCount();
+    groups.reserve(count);
+    parent.reserve(count);
+    firstChild.reserve(count);
+    nextSibling.reserve(count);
+    struct Level {
+      std::uint32_t group;
+      vell::ChildRange::iterator next;
+      vell::ChildRange::iterator end;
+      std::uint32_t lastChild;
+    };
+    std::vector<Level> stack;
+    add(document.root(), VELL_NO_GROUP);
+    stack.push_back({0, groups[0].children().begin(), groups[0].children().end(), VELL_NO_GROUP});
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      if (level.next == level.end) {
+        stack.pop_back();
+        continue;
+      }
+      const vell::Group child = *level.next;
+      ++level.next;
+      const std::uint32_t id = add(child, level.group);
+      if (level.lastChild == VELL_NO_GROUP) {
+        firstChild[level.group] = id;
+      } else {
+        nextSibling[level.lastChild] = id;
+      }
+      level.lastChild = id;
+      const vell::ChildRange children = child.children();
+      stack.push_back({id, children.begin(), children.end(), VELL_NO_GROUP});
+    }
+  }
+
+  std::uint32_t add(vell::Group group, std::uint32_t parentId) {
+    const auto id = std::uint32_t(groups.size());
+    groups.push_back(group);
+    parent.push_back(parentId);
+    firstChild.push_back(VELL_NO_GROUP);
+    nextSibling.push_back(VELL_NO_GROUP);
+    return id;
+  }
+
+  bool has(std::uint32_t group) const { return group < groups.size(); }
+};
+
+extern "C" {
+
+const char* vell_version(void) { return vell::kVersionText; }
+
+int vell_is_binary(const char* bytes, size_t size) {
+  return bytes && size >= vell::detail::kHeaderSize &&
+         vell::detail::loadWord(bytes) == vell::detail::kHeaderWord0 &&
+         vell::detail::loadWord(bytes + 4) == vell::detail::kHeaderWord1;
+}
+
+vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault) {
+  return convertInto(text, size, out, fault, [](std::string_view bytes, MallocSink& sink) {
+    return vell::detail::compileText(bytes, sink);
+  });
+}
+
+vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_fault* fault) {
+  return convertInto(binary, size, out, fault, [](std::string_view bytes, MallocSink& sink) {
+    return vell::detail::decompileBinary(bytes, sink);
+  });
+}
+
+void vell_bytes_free(vell_bytes* bytes) {
+  if (!bytes) return;
+  std::free(bytes->data);
+  *bytes = vell_bytes{nullptr, 0};
+}
+
+void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault) {
+  if (!fault) return;
+  if (code == VELL_OK) {
+    succeed(fault);
+    return;
+  }
+  if (std::optional<FaultKind> kind = kindOf(code)) {
+    report(Fault(*kind, line), fault);
+    return;
+  }
+  fault->code = code;
+  fault->line = line;
+  setMessage(*fault, "");
+}
+
+vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
+                             vell_fault* fault) {
+  if (document) *document = nullptr;
+  try {
+    vell::Result<vell::Document> opened =
+        vell::Document::open(size ? std::string_view(bytes, size) : std::string_view());
+    if (!opened) return report(opened.fault(), fault);
+    auto made = new vell_document(std::move(*opened));
+    try {
+      made->index();
+    } catch (...) {
+      delete made;
+      throw;
+    }
+    if (document) {
+      *document = made;
+    } else {
+      delete made;
+    }
+    return succeed(fault);
+  } catch (const std::bad_alloc&) {
+    return report(Fault(FaultKind::outOfMemory), fault);
+  }
+}
+
+void vell_document_close(vell_document* document) { delete document; }
+
+uint32_t vell_document_group_count(const vell_document* document) {
+  return document ? std::uint32_t(document->groups.size()) : 0;
+}
+
+vell_string vell_group_name(const vell_document* document, uint32_t group) {
+  if (!document || !document->has(group)) return vell_string{"", 0};
+  const std::string_view name = document->groups[group].name();
+  return vell_string{name.data(), name.size()};
+}
+
+uint32_t vell_group_parent(const vell_document* document, uint32_t group) {
+  return document && document->has(group) ? document->parent[group] : VELL_NO_GROUP;
+}
+
+uint32_t vell_group_first_child(const vell_document* document, uint32_t group) {
+  return document && document->has(group) ? document->firstChild[group] : VELL_NO_GROUP;
+}
+
+uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group) {
+  return document && document->has(group) ? document->nextSibling[group] : VELL_NO_GROUP;
+}
+
+size_t vell_group_attribute_count(const vell_document* document, uint32_t group) {
+  return document && document->has(group) ? document->groups[group].attributes().size() : 0;
+}
+
+int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
+                         vell_string* key, vell_string* value) {
+  if (!document || !document->has(group)) return 0;
+  const vell::AttributeRange attributes = document->groups[group].attributes();
+  if (index >= attributes.size()) return 0;
+  if (document->cursorGroup != group || document->cursorIndex > index) {
+    document->cursorGroup = group;
+    document->cursorIndex = 0;
+    document->cursor = attributes.begin();
+  }
+  for (; document->cursorIndex < index; ++document->cursorIndex) ++document->cursor;
+  const vell::Attribute attribute = *document->cursor;
+  if (key) *key = vell_string{attribute.key.data(), attribute.key.size()};
+  if (value) *value = vell_string{attribute.value.data(), attribute.value.size()};
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,129 @@
+#ifndef VELL_VELL_H
+#define VELL_VELL_H
+/* The library for C programs and other languages' foreign-function
+ * interfaces: converting in memory both ways, and reading a binary file in
+ * place. Plain C99; every function is safe on any bytes and never ends the
+ * process. A fault is a code with the message the console programs print for
+ * it and, for a text source, the line where it shows.
+ *
+ *   vell_bytes binary;
+ *   vell_fault fault;
+ *   if (vell_compile(text, text_size, &binary, &fault) != VELL_OK) {
+ *     fprintf(stderr, "%s\n", fault.message);
+ *   } else {
+ *     fwrite(binary.data, 1, binary.size, out);
+ *     vell_bytes_free(&binary);
+ *   }
+ */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The numbers are fixed: new codes are only ever added. */
+typedef enum vell_code {
+  VELL_OK = 0,
+  /* Text sources. */
+  VELL_TEXT_BLANK = 1,         /* a text of zero bytes */
+  VELL_FIRST_LINE = 2,         /* the first line holds no '{', or starts with it */
+  VELL_INDENTATION = 3,        /* a line shorter than its indentation (has a line) */
+  VELL_VALUE_AFTER_EQUALS = 4, /* an attribute line ending at its first '=' (has a line) */
+  VELL_BRACKET_COUNT = 5,      /* groups opened and closed do not match (has a line) */
+  /* Either direction. */
+  VELL_TOO_LARGE = 6,          /* the binary file would pass 4 GiB */
+  VELL_OUT_OF_MEMORY = 7,
+  /* Binary files. */
+  VELL_BINARY_BLANK = 8,       /* a file of zero bytes */
+  VELL_NO_ENTRIES = 9,         /* the string pool holds no string */
+  VELL_DAMAGED_TOO_SHORT = 10,
+  VELL_DAMAGED_POOL_START = 11,
+  VELL_DAMAGED_UNTERMINATED = 12,
+  VELL_DAMAGED_RECORD_OVERRUN = 13,
+  VELL_DAMAGED_ROOT_SIBLING = 14,
+  VELL_DAMAGED_TOO_LARGE = 15,
+  /* Anything the library's C++ interface reports that none of the above names. */
+  VELL_OTHER = 99
+} vell_code;
+
+typedef struct vell_fault {
+  vell_code code;
+  /* The line of the text source where the fault shows; 0 when it has none. */
+  uint64_t line;
+  /* Exactly as the console programs print it ("Error: ..."), zero-terminated;
+   * empty for VELL_OK. */
+  char message[128];
+} vell_fault;
+
+/* Bytes the library made; give them back with vell_bytes_free. */
+typedef struct vell_bytes {
+  char* data;
+  size_t size;
+} vell_bytes;
+
+/* A view into bytes the caller owns; not zero-terminated. */
+typedef struct vell_string {
+  const char* data;
+  size_t size;
+} vell_string;
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+const char* vell_version(void);
+
+/* Whether `bytes` start with the binary file's 8-byte header: how the
+ * programs that take either form tell a binary file from a text source. */
+int vell_is_binary(const char* bytes, size_t size);
+
+/* The bytes of a text source, exactly as read from a file, to the bytes of
+ * its binary file. On VELL_OK `*out` holds the result; on a fault it is
+ * empty and `*fault` (which may be NULL) says why. `text` may be NULL when
+ * `size` is 0. */
+vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
+
+/* The bytes of a binary file to the text source the programs write for it
+ * (CR LF line ends). As vell_compile otherwise. */
+vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_fault* fault);
+
+/* Frees what a conversion made and empties `*bytes`; NULL and empty bytes
+ * are fine. */
+void vell_bytes_free(vell_bytes* bytes);
+
+/* Fills `*fault` for `code` and `line`, as a conversion does. */
+void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault);
+
+/* A binary file read in place. Groups are numbered in document order (each
+ * group before its children, children in order); the root is 0. Strings are
+ * views into the caller's bytes, which must outlive the document. A document
+ * is read by one thread at a time. */
+typedef struct vell_document vell_document;
+
+#define VELL_NO_GROUP 0xFFFFFFFFu
+
+/* Checks the bytes as decompiling does and gives the same fault for a bad
+ * file. On VELL_OK `*document` is open; close it with vell_document_close. */
+vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
+                             vell_fault* fault);
+void vell_document_close(vell_document* document);
+
+uint32_t vell_document_group_count(const vell_document* document);
+
+/* For a group number below the group count; VELL_NO_GROUP and empty
+ * strings otherwise. */
+vell_string vell_group_name(const vell_document* document, uint32_t group);
+uint32_t vell_group_parent(const vell_document* document, uint32_t group);
+uint32_t vell_group_first_child(const vell_document* document, uint32_t group);
+uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group);
+size_t vell_group_attribute_count(const vell_document* document, uint32_t group);
+/* The attribute at `index` (in order) of `group`: 1 and its key and value,
+ * or 0 when there is none. Reading a group's attributes in order costs
+ * the same for each. */
+int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
+                         vell_string* key, vell_string* value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,235 @@
+/* The C interface from a C program: conversions both ways, every fault as
+ * its code, line and message, and a document walked by group numbers. */
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vell/vell.h>
+
+static int failures = 0;
+
+/* A string literal as bytes: its characters, zero bytes inside included. */
+#define BYTES(literal) literal, sizeof(literal) - 1
+
+#define CHECK(condition, what)                                                   \
+  do {                                                                           \
+    if (!(condition)) {                                                          \
+      fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, what, #condition); \
+      ++failures;                                                                \
+    }                                                                            \
+  } while (0)
+
+static int same(vell_string s, const char* expected) {
+  return s.size == strlen(expected) && memcmp(s.data, expected, s.size) == 0;
+}
+
+static char* readFile(const char* path, size_t* size) {
+  FILE* file = fopen(path, "rb");
+  char* bytes;
+  long length;
+  if (!file) return NULL;
+  fseek(file, 0, SEEK_END);
+  length = ftell(file);
+  fseek(file, 0, SEEK_SET);
+  bytes = (char*)malloc((size_t)length + 1);
+  if (bytes && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
+    free(bytes);
+    bytes = NULL;
+  }
+  fclose(file);
+  *size = (size_t)length;
+  return bytes;
+}
+
+/* The shipped example compiles and decompiles back to its own bytes; the
+ * binary is recognised by its header and the text is not. */
+static void roundTrip(const char* examplePath) {
+  size_t size = 0;
+  char* text = readFile(examplePath, &size);
+  vell_bytes binary, again;
+  vell_fault fault;
+  CHECK(text != NULL, "the example is readable");
+  if (!text) return;
+  CHECK(vell_compile(text, size, &binary, &fault) == VELL_OK, "the example compiles");
+  CHECK(fault.code == VELL_OK && fault.message[0] == '\0', "success leaves no message");
+  CHECK(vell_is_binary(binary.data, binary.size), "a compiled file starts with the header");
+  CHECK(!vell_is_binary(text, size), "a text does not");
+  CHECK(!vell_is_binary(binary.data, 7), "seven bytes are no header");
+  CHECK(vell_decompile(binary.data, binary.size, &again, NULL) == VELL_OK, "it decompiles");
+  CHECK(again.size == size && memcmp(again.data, text, size) == 0, "byte for byte");
+  vell_bytes_free(&binary);
+  vell_bytes_free(&again);
+  CHECK(binary.data == NULL && binary.size == 0, "freeing empties");
+  vell_bytes_free(&binary);
+  vell_bytes_free(NULL);
+  free(text);
+}
+
+struct FaultCase {
+  const char* input;
+  size_t size;
+  int binary;
+  vell_code code;
+  uint64_t line;
+  const char* message;
+};
+
+static void faults(void) {
+  static const char rootSibling[] =
+      "\xB1\x11\0\0\1\0\0\0" "\x18\0\0\0" "\x08\0\0\0" "\xFF\xFF\xFF\xFF" "\0\0\0\0" "r";
+  static const struct FaultCase cases[] = {
+      {BYTES(""), 0, VELL_TEXT_BLANK, 0, "Error: Input file is blank"},
+      {BYTES("no bracket\r\n"), 0, VELL_FIRST_LINE, 1,
+       "Error: Check first line for opening bracket placement"},
+      {BYTES("X r {\n   a {\n b {\n}\n}\n}\n"), 0, VELL_INDENTATION, 3,
+       "Error: Check line 3 for indentation"},
+      {BYTES("X r {\nkey =\n}\n"), 0, VELL_VALUE_AFTER_EQUALS, 2,
+       "Error: Check line 2 for a value after the equals sign"},
+      {BYTES("X r {\n}\n}\n"), 0, VELL_BRACKET_COUNT, 3,
+       "Error: Number of opening barckets does not match number of closing brackets"},
+      {BYTES(""), 1, VELL_BINARY_BLANK, 0, "Error: Input file blank"},
+      {"\xB1\x11\0\0\1", 5, 1, VELL_DAMAGED_TOO_SHORT, 0,
+       "Error: Input file is damaged (shorter than 12 bytes)"},
+      {"\xB1\x11\0\0\1\0\0\0\x08\0\0\0\0", 13, 1, VELL_DAMAGED_POOL_START, 0,
+       "Error: Input file is damaged (string pool start out of range)"},
+      {"\xB1\x11\0\0\1\0\0\0\x0C\0\0\0x", 13, 1, VELL_DAMAGED_UNTERMINATED, 0,
+       "Error: Input file is damaged (last string not terminated)"},
+      {"\xB1\x11\0\0\1\0\0\0\x0C\0\0\0", 12, 1, VELL_NO_ENTRIES, 0,
+       "Error: No entries in output file"},
+      {"\xB1\x11\0\0\1\0\0\0\x10\0\0\0\0\0\0\0r", 18, 1, VELL_DAMAGED_RECORD_OVERRUN, 0,
+       "Error: Input file is damaged (group record runs into the string pool)"},
+      {rootSibling, sizeof rootSibling, 1, VELL_DAMAGED_ROOT_SIBLING, 0,
+       "Error: Input file is damaged (root group has a sibling)"},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const struct FaultCase* c = &cases[i];
+    vell_bytes out = {(char*)"untouched", 9};
+    vell_fault fault;
+    vell_code code = c->binary ? vell_decompile(c->input, c->size, &out, &fault)
+                               : vell_compile(c->input, c->size, &out, &fault);
+    static char sentinel;
+    vell_document* document = (vell_document*)(void*)&sentinel;
+    if (code != c->code || fault.code != c->code || fault.line != c->line ||
+        strcmp(fault.message, c->message) != 0) {
+      fprintf(stderr, "case %u: got %d, line %lu, \"%s\"; expected %d, line %lu, \"%s\"\n",
+              (unsigned)i, (int)code, (unsigned long)fault.line, fault.message, (int)c->code,
+              (unsigned long)c->line, c->message);
+      ++failures;
+    }
+    CHECK(out.data == NULL && out.size == 0, "a fault leaves the output empty");
+    if (c->binary) {
+      /* Opening in place refuses the same bytes with the same fault. */
+      vell_fault opened;
+      CHECK(vell_document_open(c->input, c->size, &document, &opened) == c->code,
+            "opening gives the decompiling fault");
+      CHECK(document == NULL && strcmp(opened.message, c->message) == 0,
+            "no document, the same message");
+    }
+  }
+  /* A NULL fault is fine; the code still tells. */
+  CHECK(vell_compile(NULL, 0, NULL, NULL) == VELL_TEXT_BLANK, "no places to report to");
+}
+
+/* Described codes give the programs' texts, also those no small input shows. */
+static void describedCodes(void) {
+  vell_fault fault;
+  vell_fault_describe(VELL_OUT_OF_MEMORY, 0, &fault);
+  CHECK(strcmp(fault.message, "Error: Not enough memory to convert the input file") == 0,
+        "out of memory");
+  vell_fault_describe(VELL_TOO_LARGE, 0, &fault);
+  CHECK(strcmp(fault.message, "Error: Output file would exceed 4 GiB") == 0, "too large");
+  vell_fault_describe(VELL_DAMAGED_TOO_LARGE, 0, &fault);
+  CHECK(strcmp(fault.message, "Error: Input file is damaged (larger than 4 GiB)") == 0,
+        "damaged, too large");
+  vell_fault_describe(VELL_INDENTATION, 18446744073709551615u, &fault);
+  CHECK(strcmp(fault.message, "Error: Check line 18446744073709551615 for indentation") == 0,
+        "the largest line number fits");
+  vell_fault_describe(VELL_OK, 0, &fault);
+  CHECK(fault.code == VELL_OK && fault.message[0] == '\0', "no fault, no message");
+}
+
+/* The layout example's tree: cfg (mode = fast) { item (id = 1) { sub, sub (id = 2) },
+ * item (mode = slow) }, walked by numbers, links and attributes. */
+static void document(const char* layoutPath) {
+  size_t size = 0;
+  char* text = readFile(layoutPath, &size);
+  vell_bytes binary;
+  vell_document* doc = NULL;
+  vell_string key, value;
+  uint32_t item, sub;
+  CHECK(text != NULL && vell_compile(text, size, &binary, NULL) == VELL_OK, "example compiles");
+  if (!text) return;
+  CHECK(vell_document_open(binary.data, binary.size, &doc, NULL) == VELL_OK, "it opens");
+  CHECK(vell_document_group_count(doc) == 5, "five groups");
+  CHECK(same(vell_group_name(doc, 0), "cfg") && vell_group_parent(doc, 0) == VELL_NO_GROUP,
+        "the root is 0 and has no parent");
+  CHECK(vell_group_attribute_count(doc, 0) == 1 &&
+            vell_group_attribute(doc, 0, 0, &key, &value) && same(key, "mode") &&
+            same(value, "fast"),
+        "the root's attribute");
+  item = vell_group_first_child(doc, 0);
+  CHECK(item == 1 && same(vell_group_name(doc, item), "item"), "first child in document order");
+  sub = vell_group_first_child(doc, item);
+  CHECK(sub == 2 && vell_group_first_child(doc, sub) == VELL_NO_GROUP, "a leaf");
+  sub = vell_group_next_sibling(doc, sub);
+  CHECK(sub == 3 && vell_group_parent(doc, sub) == item, "second sub, child of the first item");
+  CHECK(vell_group_attribute(doc, sub, 0, &key, &value) && same(key, "id") && same(value, "2"),
+        "the second sub's attribute");
+  CHECK(vell_group_next_sibling(doc, sub) == VELL_NO_GROUP, "last of its siblings");
+  item = vell_group_next_sibling(doc, item);
+  CHECK(item == 4 && vell_group_parent(doc, item) == 0, "the second item follows the subtree");
+  CHECK(vell_group_attribute(doc, item, 0, &key, &value) && same(value, "slow"), "mode = slow");
+  /* Back to an earlier group's attribute after reading another's. */
+  CHECK(vell_group_attribute(doc, 1, 0, &key, &value) && same(key, "id") && same(value, "1"),
+        "the first item's attribute read again");
+  CHECK(!vell_group_attribute(doc, 1, 1, &key, &value), "past the last attribute");
+  CHECK(vell_group_parent(doc, 5) == VELL_NO_GROUP && vell_group_name(doc, 99).size == 0 &&
+            vell_group_attribute_count(doc, VELL_NO_GROUP) == 0,
+        "numbers past the last group name nothing");
+  vell_document_close(doc);
+  vell_document_close(NULL);
+  vell_bytes_free(&binary);
+  free(text);
+}
+
+/* A group with many attributes, read in order and out of order. */
+static void manyAttributes(void) {
+  char text[8192];
+  size_t used = 0, i;
+  vell_bytes binary;
+  vell_document* doc = NULL;
+  vell_string key, value;
+  int inOrder = 1;
+  char expected[32];
+  used += (size_t)sprintf(text + used, "X r {\n");
+  for (i = 0; i < 300; ++i) used += (size_t)sprintf(text + used, "k%u = v%u ;\n", (unsigned)i, (unsigned)i);
+  used += (size_t)sprintf(text + used, "}\n");
+  CHECK(vell_compile(text, used, &binary, NULL) == VELL_OK, "compiles");
+  CHECK(vell_document_open(binary.data, binary.size, &doc, NULL) == VELL_OK, "opens");
+  CHECK(vell_group_attribute_count(doc, 0) == 300, "300 attributes");
+  for (i = 0; i < 300; ++i) {
+    sprintf(expected, "v%u", (unsigned)i);
+    if (!vell_group_attribute(doc, 0, i, &key, &value) || !same(value, expected)) inOrder = 0;
+  }
+  CHECK(inOrder, "in order");
+  CHECK(vell_group_attribute(doc, 0, 7, &key, &value) && same(key, "k7"), "back to an earlier one");
+  CHECK(vell_group_attribute(doc, 0, 299, &key, &value) && same(key, "k299"), "forward again");
+  vell_document_close(doc);
+  vell_bytes_free(&binary);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s EXAMPLE_TEXT LAYOUT_TEXT\n", argv[0]);
+    return 2;
+  }
+  roundTrip(argv[1]);
+  faults();
+  describedCodes();
+  document(argv[2]);
+  manyAttributes();
+  if (failures) fprintf(stderr, "%d checks failed\n", failures);
+  return failures ? 1 : 0;
+}
