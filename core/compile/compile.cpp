@@ -74,4 +74,9 @@ Result<std::string> compile(std::string_view text) {
   }
 }
 
+std::optional<Fault> compileInto(std::string_view text, OutputMemory& into) {
+  detail::MemorySink sink(into);
+  return detail::compileText(text, sink);
+}
+
 }  // namespace vell

@@ -53,4 +53,9 @@ Result<std::string> decompile(std::string_view binary) {
   }
 }
 
+std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into) {
+  detail::MemorySink sink(into);
+  return detail::decompileBinary(binary, sink);
+}
+
 }  // namespace vell

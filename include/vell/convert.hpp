@@ -1,6 +1,8 @@
 #pragma once
 // Converting in memory, both ways, with the same bytes as the programs write.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,21 @@ Result<std::string> compile(std::string_view text);
 // The bytes of a binary file to the text source the programs write for it
 // (carriage return + line feed line ends).
 Result<std::string> decompile(std::string_view binary);
+
+// Memory that the caller provides for a conversion's output, such as the
+// storage of an object of its own language or allocator: asked once, with
+// the output's exact size, before the first byte is written.
+class OutputMemory {
+ public:
+  virtual ~OutputMemory() = default;
+  // Where `size` bytes of output go, or null when that much cannot be had
+  // (the conversion then ends with FaultKind::outOfMemory).
+  virtual char* take(std::uint64_t size) = 0;
+};
+
+// The same conversions, writing the output straight into `into`: no copy of
+// it is made. After a fault the memory taken, if any, holds no complete output.
+std::optional<Fault> compileInto(std::string_view text, OutputMemory& into);
+std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into);
 
 }  // namespace vell

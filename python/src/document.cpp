@@ -1,0 +1,230 @@
+#include "document.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "held_buffer.hpp"
+#include "text.hpp"
+#include "vell/document.hpp"
+
+namespace vell::python {
+
+namespace py = pybind11;
+
+namespace {
+
+// An open document and the bytes it reads: the caller's buffer, held (and so
+// locked) for the document's whole life.
+class OpenDocument {
+ public:
+  OpenDocument(py::handle data, bool raw)
+      : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
+    std::optional<Result<Document>> opened;
+    {
+      py::gil_scoped_release unlocked;
+      opened.emplace(Document::open(buffer_->bytes()));
+    }
+    if (!*opened) raise(opened->fault());
+    document_.emplace(std::move(opened->value()));
+  }
+
+  const Document& document() const { return *document_; }
+  bool raw() const { return raw_; }
+
+ private:
+  std::unique_ptr<HeldBuffer> buffer_;
+  std::optional<Document> document_;
+  bool raw_;
+};
+
+// A group as Python holds it: the document's Python object comes along, so a
+// group outlives every other reference to its document.
+struct GroupHandle {
+  py::object owner;
+  const OpenDocument* document;
+  Group group;
+
+  GroupHandle with(Group other) const { return GroupHandle{owner, document, other}; }
+  py::object text(std::string_view bytes) const { return toPython(bytes, document->raw()); }
+};
+
+GroupHandle rootOf(py::object owner) {
+  const OpenDocument& document = owner.cast<const OpenDocument&>();
+  return GroupHandle{std::move(owner), &document, document.document().root()};
+}
+
+py::list attributeList(const GroupHandle& self) {
+  const AttributeRange attributes = self.group.attributes();
+  py::list list(attributes.size());
+  std::size_t at = 0;
+  for (const Attribute attribute : attributes) {
+    list[at++] = py::make_tuple(self.text(attribute.key), self.text(attribute.value));
+  }
+  return list;
+}
+
+py::list childList(const GroupHandle& self) {
+  py::list list;
+  for (const Group child : self.group.children()) list.append(py::cast(self.with(child)));
+  return list;
+}
+
+std::optional<std::string_view> valueOf(const GroupHandle& self, py::handle key) {
+  const LookupText lookup(key);
+  return self.group.attribute(lookup.bytes());
+}
+
+std::optional<GroupHandle> childNamed(const GroupHandle& self, py::handle name) {
+  const LookupText lookup(name);
+  if (std::optional<Group> child = self.group.child(lookup.bytes())) return self.with(*child);
+  return std::nullopt;
+}
+
+// The group at a path of child names separated by '/', each step the first
+// child of that name.
+std::optional<GroupHandle> findPath(const GroupHandle& self, py::handle path) {
+  const LookupText lookup(path);
+  std::string_view rest = lookup.bytes();
+  Group at = self.group;
+  for (;;) {
+    const std::size_t slash = rest.find('/');
+    std::optional<Group> next = at.child(rest.substr(0, slash));
+    if (!next) return std::nullopt;
+    at = *next;
+    if (slash == std::string_view::npos) return self.with(at);
+    rest.remove_prefix(slash + 1);
+  }
+}
+
+// Iterates over one group's children.
+class ChildIterator {
+ public:
+  explicit ChildIterator(const GroupHandle& parent)
+      : parent_(parent), at_(parent.group.children().begin()) {}
+  GroupHandle next() {
+    if (at_ == ChildRange::iterator()) throw py::stop_iteration();
+    const Group child = *at_;
+    ++at_;
+    return parent_.with(child);
+  }
+
+ private:
+  GroupHandle parent_;
+  ChildRange::iterator at_;
+};
+
+// Every group in document order (pre-order) with its depth, the root at 0.
+// The pending children of each open level are kept in a list, never on the
+// call stack.
+class GroupWalk {
+ public:
+  explicit GroupWalk(GroupHandle root) : root_(std::move(root)) {}
+  py::tuple next() {
+    if (!started_) {
+      started_ = true;
+      open_.push_back(root_.group.children().begin());
+      return py::make_tuple(0, root_);
+    }
+    while (!open_.empty()) {
+      ChildRange::iterator& at = open_.back();
+      if (at == ChildRange::iterator()) {
+        open_.pop_back();
+        continue;
+      }
+      const Group group = *at;
+      ++at;
+      const std::size_t depth = open_.size();
+      open_.push_back(group.children().begin());
+      return py::make_tuple(depth, root_.with(group));
+    }
+    throw py::stop_iteration();
+  }
+
+ private:
+  GroupHandle root_;
+  std::vector<ChildRange::iterator> open_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+void addDocument(py::module_& module) {
+  py::class_<OpenDocument>(module, "Document",
+                           "A binary file opened in place: checked once, then read without\n"
+                           "copying. The bytes given stay held (a bytearray cannot be resized,\n"
+                           "an mmap not closed) as long as the document or any of its groups.")
+      .def(py::init<py::handle, bool>(), py::arg("data"), py::kw_only(), py::arg("raw") = false,
+           "Document(data, *, raw=False)\n\n"
+           "Opens the bytes of a binary file (any bytes-like object). Raises\n"
+           "vell.Error for a damaged file, with the fault decompiling it gives.\n"
+           "Names, keys and values are str (UTF-8, bytes that are not UTF-8 kept\n"
+           "with 'surrogateescape'); with raw=True they are bytes.")
+      .def_property_readonly(
+          "root", [](py::object self) { return rootOf(std::move(self)); }, "The root group.")
+      .def(
+          "groups", [](py::object self) { return GroupWalk(rootOf(std::move(self))); },
+          "groups() -> Iterator[tuple[int, Group]]\n\n"
+          "Every group in document order (pre-order) with its depth, the root at 0.")
+      .def("__len__", [](const OpenDocument& self) { return self.document().groupCount(); },
+           "The number of groups, the root included.")
+      .def_property_readonly("raw", &OpenDocument::raw, "True when strings are given as bytes.");
+
+  py::class_<GroupHandle>(module, "Group",
+                          "One group of an open document. Keeps its document alive.")
+      .def_property_readonly(
+          "name", [](const GroupHandle& self) { return self.text(self.group.name()); },
+          "The group's name.")
+      .def_property_readonly("attributes", &attributeList,
+                             "The attributes as a list of (key, value) pairs, in order.")
+      .def_property_readonly("children", &childList, "The child groups as a list, in order.")
+      .def(
+          "__getitem__",
+          [](const GroupHandle& self, py::handle key) {
+            if (std::optional<std::string_view> value = valueOf(self, key)) return self.text(*value);
+            throw py::key_error(py::repr(key).cast<std::string>());
+          },
+          py::arg("key"), "The value of the first attribute with this key; KeyError when none.")
+      .def(
+          "get",
+          [](const GroupHandle& self, py::handle key, py::object fallback) {
+            if (std::optional<std::string_view> value = valueOf(self, key)) return self.text(*value);
+            return fallback;
+          },
+          py::arg("key"), py::arg("default") = py::none(),
+          "get(key, default=None)\n\n"
+          "The value of the first attribute with this key, or `default`.")
+      .def("child", &childNamed, py::arg("name"),
+           "child(name) -> Group | None\n\nThe first child with this name, if any.")
+      .def("find", &findPath, py::arg("path"),
+           "find(path) -> Group | None\n\n"
+           "The group at a path of names separated by '/' (\"a/b/c\"), each step\n"
+           "the first child of that name; None when a step is missing.")
+      .def("__iter__", [](const GroupHandle& self) { return ChildIterator(self); },
+           "Iterates over the child groups.")
+      .def(
+          "__eq__",
+          [](const GroupHandle& self, py::handle other) {
+            if (!py::isinstance<GroupHandle>(other)) return false;
+            return self.group == other.cast<const GroupHandle&>().group;
+          },
+          py::arg("other"))
+      .def("__repr__", [](const GroupHandle& self) {
+        return "<vell.Group " +
+               py::repr(toPython(self.group.name(), self.document->raw())).cast<std::string>() +
+               ">";
+      });
+  module.attr("Group").attr("__hash__") = py::none();
+
+  py::class_<ChildIterator>(module, "_ChildIterator")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &ChildIterator::next);
+  py::class_<GroupWalk>(module, "_GroupWalk")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &GroupWalk::next);
+}
+
+}  // namespace vell::python

@@ -1,0 +1,72 @@
+#include "errors.hpp"
+
+#include <string>
+
+namespace vell::python {
+
+namespace py = pybind11;
+
+namespace {
+
+PyObject* errorType = nullptr;  // vell.Error, kept for the module's life
+
+// The kind's name as Python code compares it (err.kind == "indentation").
+const char* kindName(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::incorrectUsage: return "incorrect_usage";
+    case FaultKind::inputNotOpened: return "input_not_opened";
+    case FaultKind::outputNotOpened: return "output_not_opened";
+    case FaultKind::outputNotWritten: return "output_not_written";
+    case FaultKind::sameFile: return "same_file";
+    case FaultKind::textBlank: return "text_blank";
+    case FaultKind::firstLine: return "first_line";
+    case FaultKind::indentation: return "indentation";
+    case FaultKind::valueAfterEquals: return "value_after_equals";
+    case FaultKind::bracketCount: return "bracket_count";
+    case FaultKind::tooLarge: return "too_large";
+    case FaultKind::outOfMemory: return "out_of_memory";
+    case FaultKind::binaryBlank: return "binary_blank";
+    case FaultKind::noEntries: return "no_entries";
+    case FaultKind::damagedTooShort: return "damaged_too_short";
+    case FaultKind::damagedPoolStart: return "damaged_pool_start";
+    case FaultKind::damagedUnterminated: return "damaged_unterminated";
+    case FaultKind::damagedRecordOverrun: return "damaged_record_overrun";
+    case FaultKind::damagedRootSibling: return "damaged_root_sibling";
+    case FaultKind::damagedTooLarge: return "damaged_too_large";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+void addError(py::module_& module) {
+  py::dict defaults;
+  for (const char* name : {"kind", "message", "line", "position"}) defaults[name] = py::none();
+  errorType = PyErr_NewExceptionWithDoc(
+      "vell.Error",
+      "A text or binary file the library refused.\n\n"
+      "kind      the fault's name, e.g. 'indentation' or 'damaged_pool_start'\n"
+      "message   the text the console programs print for it\n"
+      "line      the line of the text source where it shows, or None\n"
+      "position  the byte position in the input where it shows, or None",
+      PyExc_ValueError, defaults.ptr());
+  if (errorType == nullptr) throw py::error_already_set();
+  module.add_object("Error", py::handle(errorType));
+}
+
+void raise(const Fault& fault) {
+  const std::string message = fault.message();
+  if (!fault.isDataFault()) {
+    PyErr_SetString(fault.kind() == FaultKind::outOfMemory ? PyExc_MemoryError : PyExc_OSError,
+                    message.c_str());
+    throw py::error_already_set();
+  }
+  py::object error = py::reinterpret_borrow<py::object>(errorType)(message);
+  error.attr("kind") = kindName(fault.kind());
+  error.attr("message") = message;
+  error.attr("line") = fault.line() == 0 ? py::object(py::none()) : py::int_(fault.line());
+  PyErr_SetObject(errorType, error.ptr());
+  throw py::error_already_set();
+}
+
+}  // namespace vell::python

@@ -1,0 +1,28 @@
+"""Converts text trees to compact binary files and back, and reads binary
+files in place.
+
+    import vell
+    binary = vell.compile(open("config.txt", "rb").read())
+    doc = vell.Document(binary)
+    width = doc.root.find("window/size").get("width")
+"""
+
+import mmap as _mmap
+import os as _os
+
+from ._vell import Document, Error, Group, __version__, compile, decompile
+
+
+def load(path, *, raw=False):
+    """load(path, *, raw=False) -> Document
+
+    Opens the binary file at `path` in place: the file is mapped, not read.
+    Raises OSError when it cannot be opened and vell.Error when it is damaged.
+    """
+    with open(path, "rb") as file:
+        if _os.fstat(file.fileno()).st_size == 0:
+            return Document(b"", raw=raw)
+        return Document(_mmap.mmap(file.fileno(), 0, access=_mmap.ACCESS_READ), raw=raw)
+
+
+__all__ = ["Document", "Error", "Group", "compile", "decompile", "load"]
