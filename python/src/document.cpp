@@ -1,5 +1,7 @@
 #include "document.hpp"
 
+#include <pybind11/stl.h>
+
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,0 +1,109 @@
+"""compile and decompile give the programs' bytes and the programs' faults."""
+
+import mmap
+
+import pytest
+
+import vell
+from conftest import binaries, file_id, texts
+
+
+@pytest.mark.parametrize("source", texts(), ids=file_id)
+def test_compile_writes_what_the_program_writes(source, program):
+    data = source.read_bytes()
+    written, printed = program.convert("-c", data)
+    try:
+        binary = vell.compile(data)
+    except vell.Error as error:
+        assert written == b""
+        assert error.message in printed
+        return
+    assert binary == written
+    assert vell.decompile(binary) == program.convert("-d", binary)[0]
+
+
+@pytest.mark.parametrize("source", binaries(), ids=file_id)
+def test_decompile_writes_what_the_program_writes(source, program):
+    data = source.read_bytes()
+    written, printed = program.convert("-d", data)
+    try:
+        text = vell.decompile(data)
+    except vell.Error as error:
+        assert written == b""
+        assert error.message in printed
+        return
+    assert text == written
+
+
+def as_bytearray(data):
+    return bytearray(data)
+
+
+def as_memoryview(data):
+    return memoryview(bytearray(data))
+
+
+def as_mmap(data):
+    region = mmap.mmap(-1, len(data))
+    region.write(data)
+    return region
+
+
+@pytest.mark.parametrize("wrap", [bytes, as_bytearray, as_memoryview, as_mmap])
+def test_every_bytes_like_object_converts_alike(wrap):
+    from conftest import ROOT
+    text = (ROOT / "examples" / "config.txt").read_bytes()
+    binary = vell.compile(text)
+    assert vell.compile(wrap(text)) == binary
+    assert vell.decompile(wrap(binary)) == text
+    assert type(vell.compile(wrap(text))) is bytes
+
+
+def test_what_is_not_bytes_is_refused():
+    with pytest.raises(TypeError):
+        vell.compile("XMLB r {\r\n}\r\n")
+    with pytest.raises(BufferError):
+        vell.decompile(memoryview(b"0123456789abcdef")[::2])
+
+
+FAULTS = [
+    # text, kind, line, message
+    (b"", "text_blank", None, "Error: Input file is blank"),
+    (b"XMLB r\r\n}\r\n", "first_line", 1,
+     "Error: Check first line for opening bracket placement"),
+    (b"XMLB r {\r\n   a {\r\n{\r\n}\r\n}\r\n}\r\n", "indentation", 3,
+     "Error: Check line 3 for indentation"),
+    (b"XMLB r {\r\nk = v ;\r\nk=\r\n}\r\n", "value_after_equals", 3,
+     "Error: Check line 3 for a value after the equals sign"),
+    (b"XMLB r {\r\n}\r\n}\r\n", "bracket_count", 3,
+     "Error: Number of opening barckets does not match number of closing brackets"),
+]
+
+
+@pytest.mark.parametrize("text, kind, line, message", FAULTS, ids=[f[1] for f in FAULTS])
+def test_text_faults_carry_kind_message_and_line(text, kind, line, message):
+    with pytest.raises(vell.Error) as caught:
+        vell.compile(text)
+    error = caught.value
+    assert isinstance(error, ValueError)
+    assert (error.kind, error.line, error.message) == (kind, line, message)
+    assert str(error) == message
+
+
+BINARY_FAULTS = [
+    (b"", "binary_blank", "Error: Input file blank"),
+    (b"\xb1\x11\x00\x00\x01\x00", "damaged_too_short",
+     "Error: Input file is damaged (shorter than 12 bytes)"),
+    (b"\xb1\x11\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00r\x00", "damaged_pool_start",
+     "Error: Input file is damaged (string pool start out of range)"),
+    (b"\xb1\x11\x00\x00\x01\x00\x00\x00\x0c\x00\x00\x00r", "damaged_unterminated",
+     "Error: Input file is damaged (last string not terminated)"),
+]
+
+
+@pytest.mark.parametrize("binary, kind, message", BINARY_FAULTS, ids=[f[1] for f in BINARY_FAULTS])
+def test_binary_faults_are_the_same_for_decompile_and_document(binary, kind, message):
+    for open_it in (vell.decompile, vell.Document):
+        with pytest.raises(vell.Error) as caught:
+            open_it(binary)
+        assert (caught.value.kind, caught.value.message, caught.value.line) == (kind, message, None)

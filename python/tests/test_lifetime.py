@@ -1,0 +1,77 @@
+"""A document holds its bytes and a group its document."""
+
+import gc
+import mmap
+import weakref
+
+import pytest
+
+import vell
+from conftest import ROOT
+
+BINARY = vell.compile((ROOT / "examples" / "config.txt").read_bytes())
+
+
+def test_a_group_outlives_every_other_reference():
+    data = bytearray(BINARY)
+    document = vell.Document(data)
+    group = document.root.find("player/item")
+    del document, data
+    gc.collect()
+    # Overwrite freed memory with other objects before reading.
+    junk = [bytearray(len(BINARY)) for _ in range(64)]
+    assert group.name == "item"
+    assert group["name"] == "bow"
+    assert group.attributes == [("name", "bow"), ("damage", "12")]
+    del junk
+
+
+def test_the_buffer_is_locked_while_the_document_lives():
+    data = bytearray(BINARY)
+    document = vell.Document(data)
+    with pytest.raises(BufferError):
+        data.extend(b"more")
+    with pytest.raises(BufferError):
+        del data[:4]
+    child = document.root.child("window")
+    del document
+    gc.collect()
+    with pytest.raises(BufferError):
+        data.extend(b"more")
+    assert child["width"] == "1280"
+    del child
+    gc.collect()
+    data.extend(b"more")  # free again
+
+
+def test_an_mmap_cannot_close_under_a_document():
+    region = mmap.mmap(-1, len(BINARY))
+    region.write(BINARY)
+    document = vell.Document(region)
+    with pytest.raises(BufferError):
+        region.close()
+    del document
+    gc.collect()
+    region.close()
+
+
+def test_a_document_is_freed_with_its_last_group():
+    class Buffer(bytearray):
+        pass
+
+    data = Buffer(BINARY)
+    freed = weakref.ref(data)
+    group = vell.Document(data).root
+    del data
+    gc.collect()
+    assert freed() is not None
+    del group
+    gc.collect()
+    assert freed() is None
+
+
+def test_a_failed_open_lets_go_of_the_buffer():
+    data = bytearray(b"\x00" * 5)
+    with pytest.raises(vell.Error):
+        vell.Document(data)
+    data.extend(b"more")
