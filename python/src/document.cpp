@@ -220,6 +220,8 @@ void addDocument(py::module_& module) {
                ">";
       });
   module.attr("Group").attr("__hash__") = py::none();
+  // Shown as vell.Document and vell.Group, where users import them from.
+  for (const char* name : {"Document", "Group"}) module.attr(name).attr("__module__") = "vell";
 
   py::class_<ChildIterator>(module, "_ChildIterator")
       .def("__iter__", [](py::object self) { return self; })
