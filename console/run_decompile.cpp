@@ -4,7 +4,7 @@
 
 #include "decompile/decompile.hpp"
 #include "open_files.hpp"
-#include "platform/byte_buffer.hpp"
+#include "platform/file_bytes.hpp"
 
 namespace vell {
 
@@ -13,9 +13,10 @@ std::optional<Fault> runDecompile(const std::string& inputName, const std::strin
   try {
     InputFile input;
     if (auto fault = openInputAndOutput(inputName, outputName, input, output)) return fault;
-    // Records link to each other by file offset: the binary file is read whole.
-    ByteBuffer binary;
-    if (!input.readAll(binary)) return closeOutput(Fault(FaultKind::inputNotOpened), output);
+    // Records link to each other by file offset: the binary file is needed
+    // whole, and is mapped rather than copied where it can be.
+    FileBytes binary;
+    if (input.readWhole(binary)) return closeOutput(Fault(FaultKind::inputNotOpened), output);
     return closeOutput(detail::decompileBinary(binary.view(), output), output);
   } catch (const std::bad_alloc&) {
     return closeOutput(Fault(FaultKind::outOfMemory), output);

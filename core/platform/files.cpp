@@ -1,11 +1,17 @@
 #include "files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vell {
 
 namespace {
 constexpr std::size_t kReadBlock = std::size_t{4} << 20;
+#ifdef _WIN32
+constexpr int kNotOpen = 6;  // ERROR_INVALID_HANDLE
+#else
+constexpr int kNotOpen = EBADF;
+#endif
 }  // namespace
 
 InputFile::~InputFile() { close(); }
@@ -41,10 +47,20 @@ bool InputFile::readAll(ByteBuffer& into) {
   }
 }
 
+std::optional<SystemError> InputFile::readWhole(FileBytes& into) {
+  if (!file_) return SystemError{kNotOpen};
+  return readWholeStream(file_, into);
+}
+
 bool InputFile::isReadable() {
   if (!file_) return false;
+  // A file that can seek is put back where it was, so that mapping it later
+  // starts from a plain position (not every C library counts a pushed-back
+  // byte in ftell); a pipe gets its byte pushed back.
+  const long position = std::ftell(file_);
   const int first = std::fgetc(file_);
   if (first == EOF) return !std::ferror(file_);
+  if (position >= 0 && std::fseek(file_, position, SEEK_SET) == 0) return true;
   return std::ungetc(first, file_) != EOF;
 }
 

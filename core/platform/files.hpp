@@ -9,6 +9,7 @@
 #include <string>
 
 #include "byte_buffer.hpp"
+#include "file_bytes.hpp"
 #include "output/byte_sink.hpp"
 
 namespace vell {
@@ -25,6 +26,8 @@ class InputFile {
   void adopt(std::FILE* stream);
   // Reads everything from the current position to the end. False on a read error.
   bool readAll(ByteBuffer& into);
+  // The same without a copy where the file can be mapped (see FileBytes).
+  std::optional<SystemError> readWhole(FileBytes& into);
   // True when the file can be read at all (a folder, say, opens but cannot):
   // tried on its first byte, which the next read still gives.
   bool isReadable();

@@ -1,0 +1,36 @@
+#include "file_bytes.hpp"
+
+#include <utility>
+
+#include "file_bytes_reading.hpp"
+
+namespace vell {
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)),
+      mappingSize_(std::exchange(other.mappingSize_, 0)),
+      buffer_(std::move(other.buffer_)),
+      view_(std::exchange(other.view_, {})) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mappingSize_ = std::exchange(other.mappingSize_, 0);
+    buffer_ = std::move(other.buffer_);
+    view_ = std::exchange(other.view_, {});
+  }
+  return *this;
+}
+
+FileBytes::~FileBytes() { release(); }
+
+void FileBytes::release() noexcept {
+  if (mapping_ != nullptr) platform::unmapFile(mapping_, mappingSize_);
+  mapping_ = nullptr;
+  mappingSize_ = 0;
+  buffer_.reset();
+  view_ = {};
+}
+
+}  // namespace vell
