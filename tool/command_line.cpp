@@ -8,13 +8,12 @@ namespace vell::tool {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: vell compile   [-o OUT] FILE...  text sources to binary files (FILE + \"b\")\n"
-    "       vell decompile [-o OUT] FILE...  binary files to text sources (FILE less its last "
-    "character)\n"
-    "       vell dump      FILE...           the text source of each binary FILE to standard "
-    "output\n"
-    "       vell check     FILE...           convert each FILE in memory, write nothing\n"
-    "       vell --help | --version\n"
+    "Usage: vell compile   [--json] [-o OUT] FILE...  text sources (or JSON) to binary files\n"
+    "       vell decompile [-o OUT] FILE...         binary files to text sources\n"
+    "       vell dump      [--json] FILE...         each binary FILE as text (or JSON) to "
+    "standard output\n"
+    "       vell check     [--json] FILE...         convert each FILE in memory, write nothing\n"
+    "       vell help [COMMAND] | --help | --version\n"
     "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
     "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
     "Exit status: 0 all converted, 1 faulty data, 2 usage error, 3 files or memory.\n";
@@ -39,6 +38,10 @@ std::string_view usageText() { return kUsage; }
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) return UsageError{"no command given"};
   if (isHelp(args[0])) return ShowHelp{};
+  if (args[0] == "help") {
+    if (args.size() > 2) return UsageError{"help takes one COMMAND at most"};
+    return ShowHelp{args.size() == 2 ? args[1] : std::string()};
+  }
   if (args[0] == "--version") return ShowVersion{};
 
   Request request;
@@ -59,7 +62,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (isOption && arg == "--") {
       optionsEnded = true;
     } else if (isOption && isHelp(arg)) {
-      return ShowHelp{};
+      return ShowHelp{args[0]};
+    } else if (isOption && arg == "--json") {
+      if (request.command == Command::decompile) {
+        return UsageError{"--json is not used with decompile (use dump --json)"};
+      }
+      request.json = true;
     } else if (isOption && arg == "-o") {
       if (i + 1 == args.size()) return UsageError{"-o needs an output name"};
       if (request.output) return UsageError{"-o given twice"};

@@ -18,10 +18,13 @@ inline constexpr std::string_view kStandardStream = "-";
 struct Request {
   Command command = Command::check;
   std::optional<std::string> output;  // the argument of -o
+  bool json = false;                  // --json: JSON in (compile, check) or out (dump)
   std::vector<std::string> files;
 };
 
-struct ShowHelp {};
+struct ShowHelp {
+  std::string command;  // the COMMAND of `vell help COMMAND`; empty for the whole usage
+};
 struct ShowVersion {};
 struct UsageError {
   std::string problem;  // one line, without "vell: " and without a line end

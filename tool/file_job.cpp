@@ -1,13 +1,17 @@
 #include "file_job.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
+#include <variant>
 
 #include "compile/compile.hpp"
+#include "decompile/binary_index.hpp"
 #include "decompile/decompile.hpp"
 #include "format/layout.hpp"
+#include "job_input.hpp"
+#include "json_stream.hpp"
 #include "platform/byte_buffer.hpp"
-#include "platform/files.hpp"
 #include "replacing_output.hpp"
 
 namespace vell::tool {
@@ -20,36 +24,151 @@ class DiscardingSink final : public detail::ByteSink {
   bool write(std::string_view) override { return true; }
 };
 
-std::optional<Fault> convert(Command command, ByteBuffer& input, detail::ByteSink& sink) {
-  bool compiling = command == Command::compile;
-  if (command == Command::check) compiling = !startsWithBinaryHeader(input.view());
-  if (compiling) return detail::compileText(input.view(), sink);
-  return detail::decompileBinary(input.view(), sink);
-}
-
-std::optional<Fault> readInput(const Job& job, ByteBuffer& bytes, InputFile& input) {
-  if (job.input == kStandardStream) {
-    input.adopt(stdin);
-  } else if (!input.open(job.input)) {
-    return Fault(FaultKind::inputNotOpened);
+// Standard output, with the line that names the FILE written before the
+// first byte (nothing is written for a FILE at fault).
+class StandardOutputSink final : public detail::ByteSink {
+ public:
+  explicit StandardOutputSink(std::string firstLine) : firstLine_(std::move(firstLine)) {}
+  bool write(std::string_view bytes) override {
+    if (!firstLine_.empty()) {
+      const std::string line = std::move(firstLine_);
+      firstLine_.clear();
+      if (!put(line)) return false;
+    }
+    return put(bytes);
   }
-  if (!input.readAll(bytes)) return Fault(FaultKind::inputNotOpened);
-  return std::nullopt;
-}
+  bool finish() {
+    errno = 0;
+    if (std::fflush(stdout) == 0) return true;
+    osError_ = errno;
+    return false;
+  }
+  int osError() const { return osError_; }
 
-std::optional<Fault> convertToFile(Command command, const Job& job, ByteBuffer& bytes) {
-  ReplacingOutput output;
-  if (auto fault = output.open(job.outputName)) return fault;
-  if (auto fault = convert(command, bytes, output)) return fault;  // `output` abandons itself
-  return output.commit();
-}
+ private:
+  bool put(std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    osError_ = errno;
+    return false;
+  }
+  std::string firstLine_;
+  int osError_ = 0;
+};
 
-std::optional<Fault> convertToStandardOutput(Command command, ByteBuffer& bytes) {
-  OutputFile output;
-  output.adopt(stdout);
-  std::optional<Fault> fault = convert(command, bytes, output);
-  if (!output.close() && !fault) fault = Fault(FaultKind::outputNotWritten);
+// Where a job's output goes, opened when the conversion is about to write.
+class JobOutput {
+ public:
+  explicit JobOutput(const Job& job) : job_(job), standard_(nameLine(job)) {}
+
+  std::optional<JobFault> open() {
+    if (job_.destination != Destination::file) return std::nullopt;
+    if (auto fault = file_.open(job_.outputName)) return JobFault::from(*fault, file_.osError());
+    return std::nullopt;
+  }
+
+  detail::ByteSink& sink() {
+    switch (job_.destination) {
+      case Destination::file: return file_;
+      case Destination::standardOutput: return standard_;
+      case Destination::none: break;
+    }
+    return none_;
+  }
+
+  // Puts the output in place after a conversion that succeeded, and drops it
+  // after one that failed.
+  std::optional<JobFault> finish(std::optional<Fault> fault) {
+    if (fault && fault->kind() == FaultKind::outputNotWritten) return writeFault();
+    if (fault) {
+      file_.abandon();
+      return JobFault::from(*fault);
+    }
+    if (job_.destination == Destination::file) {
+      if (auto failed = file_.commit()) return JobFault::from(*failed, file_.osError());
+    } else if (job_.destination == Destination::standardOutput && !standard_.finish()) {
+      return writeFault();
+    }
+    return std::nullopt;
+  }
+
+  void abandon() { file_.abandon(); }
+
+ private:
+  static std::string nameLine(const Job& job) {
+    return job.nameLineFirst ? job.input + "\r\n" : std::string();
+  }
+  std::optional<JobFault> writeFault() {
+    const int error = job_.destination == Destination::file ? file_.osError() : standard_.osError();
+    file_.abandon();
+    return JobFault::from(Fault(FaultKind::outputNotWritten), error);
+  }
+
+  const Job& job_;
+  ReplacingOutput file_;
+  StandardOutputSink standard_;
+  DiscardingSink none_;
+};
+
+JobFault wrongInput(const char* message) {
+  JobFault fault;
+  fault.message = message;
+  fault.dataFault = true;
   return fault;
+}
+
+std::optional<JobFault> fromJsonFault(const json::JsonReadFault& fault, const JobInput& input) {
+  if (const auto* inJson = std::get_if<json::JsonFault>(&fault)) {
+    JobFault job;
+    job.message = "Error: " + inJson->message;
+    job.line = inJson->line;
+    job.column = inJson->column;
+    job.dataFault = true;
+    return job;
+  }
+  return JobFault::from(std::get<Fault>(fault), input.osError());
+}
+
+// A text source or JSON, read piece by piece into its tree, then written.
+std::optional<JobFault> compileStreaming(const Request& request, JobInput& input,
+                                         JobOutput& output) {
+  if (auto fault = output.open()) return fault;
+  if (request.json) {
+    if (auto fault = json::compileJsonFrom(input, output.sink())) {
+      if (const auto* plain = std::get_if<Fault>(&*fault);
+          plain && plain->kind() == FaultKind::outputNotWritten) {
+        return output.finish(*plain);
+      }
+      output.abandon();
+      return fromJsonFault(*fault, input);
+    }
+    return output.finish(std::nullopt);
+  }
+  std::optional<Fault> fault = detail::compileFrom(input, output.sink());
+  if (fault && fault->kind() == FaultKind::inputNotOpened) {
+    output.abandon();
+    return JobFault::from(*fault, input.osError());
+  }
+  return output.finish(fault);
+}
+
+// A binary file, read whole, then decompiled, written as JSON, or (for
+// `check`) only checked and indexed.
+std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
+                                      JobOutput& output) {
+  ByteBuffer bytes;
+  if (!input.readAll(bytes)) return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
+  if (looksLikeTextSource(bytes.view())) {
+    return wrongInput("Error: Input file is a text source, not a binary file");
+  }
+  if (request.command == Command::check) {
+    detail::BinaryIndex index;
+    if (auto fault = detail::indexBinaryFile(bytes.view(), index)) return JobFault::from(*fault);
+    return std::nullopt;
+  }
+  if (auto fault = output.open()) return fault;
+  if (request.json) return output.finish(json::writeJson(bytes.view(), output.sink()));
+  return output.finish(detail::decompileBinary(bytes.view(), output.sink()));
 }
 
 }  // namespace
@@ -60,29 +179,49 @@ bool startsWithBinaryHeader(std::string_view bytes) {
          detail::loadWord(bytes.data() + 4) == detail::kHeaderWord1;
 }
 
-std::optional<Fault> runJob(Command command, const Job& job) {
+bool looksLikeTextSource(std::string_view bytes) {
+  if (startsWithBinaryHeader(bytes)) return false;
+  constexpr std::size_t kLongestFirstLine = 4096;
+  const std::string_view start = bytes.substr(0, kLongestFirstLine);
+  const std::size_t brace = start.substr(0, start.find('\n')).find('{');
+  return brace != std::string_view::npos && brace > 0 &&
+         start.substr(0, brace).find('\0') == std::string_view::npos;
+}
+
+std::optional<JobFault> runJob(const Request& request, const Job& job) {
   try {
-    ByteBuffer bytes;
-    {
-      InputFile input;
-      if (auto fault = readInput(job, bytes, input)) return fault;
-      // Input and output as one file is refused, as the programs refuse it.
-      if (job.destination == Destination::file && !job.outputName.empty() &&
-          input.isSameFileAs(job.outputName)) {
-        return Fault(FaultKind::sameFile);
-      }
+    JobInput input;
+    if (job.input == kStandardStream) {
+      input.adoptStandardInput();
+    } else if (!input.open(job.input)) {
+      return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
     }
-    switch (job.destination) {
-      case Destination::file: return convertToFile(command, job, bytes);
-      case Destination::standardOutput: return convertToStandardOutput(command, bytes);
-      case Destination::none: {
-        DiscardingSink sink;
-        return convert(command, bytes, sink);
-      }
+    if (!input.readAhead()) {
+      return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
+    }
+    // Input and output as one file is refused, as the programs refuse it.
+    if (job.destination == Destination::file && !job.outputName.empty() &&
+        input.isSameFileAs(job.outputName)) {
+      return JobFault::from(Fault(FaultKind::sameFile));
+    }
+    const bool binary = startsWithBinaryHeader(input.head());
+    JobOutput output(job);
+    switch (request.command) {
+      case Command::compile:
+        if (binary) {
+          return wrongInput(request.json ? "Error: Input file is a binary file, not JSON"
+                                         : "Error: Input file is a binary file, not a text source");
+        }
+        return compileStreaming(request, input, output);
+      case Command::check:
+        if (binary) return convertBinary(request, input, output);
+        return compileStreaming(request, input, output);
+      case Command::decompile:
+      case Command::dump: return convertBinary(request, input, output);
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {
-    return Fault(FaultKind::outOfMemory);
+    return JobFault::from(Fault(FaultKind::outOfMemory));
   }
 }
 

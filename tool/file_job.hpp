@@ -2,20 +2,28 @@
 // One FILE's conversion, from reading its bytes to putting its output in
 // place. Every job stands on its own: whatever goes wrong in it is its fault
 // alone.
+//
+// Inputs are read as the programs read them: a text source (or JSON) piece
+// by piece while its tree is built, a binary file whole, since its records
+// link to each other by file offset.
 
 #include <optional>
 #include <string_view>
 
 #include "command_line.hpp"
+#include "job_fault.hpp"
 #include "job_plan.hpp"
-#include "vell/fault.hpp"
 
 namespace vell::tool {
 
-std::optional<Fault> runJob(Command command, const Job& job);
+std::optional<JobFault> runJob(const Request& request, const Job& job);
 
 // True when `bytes` start with the header of a binary file; `check` reads
 // such a file as a binary file and anything else as a text source.
 bool startsWithBinaryHeader(std::string_view bytes);
+
+// True when `bytes` are not a binary file but start the way a text source
+// does: a first line with an opening brace after its first character.
+bool looksLikeTextSource(std::string_view bytes);
 
 }  // namespace vell::tool

@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "output_platform.hpp"
 
@@ -44,17 +45,29 @@ std::string comparable(const std::string& name) {
 
 }  // namespace
 
-std::string defaultOutputName(Command command, const std::string& input) {
-  if (command == Command::compile) return input + "b";
-  return input.empty() ? std::string() : input.substr(0, input.size() - 1);
+std::optional<std::string> defaultOutputName(const Request& request, const std::string& input) {
+  constexpr std::string_view kJsonEnd = ".json";
+  const std::string name = lastComponent(input);
+  if (request.command == Command::compile && !request.json) return input + "b";
+  if (request.command == Command::compile) {
+    if (name.size() > kJsonEnd.size() && name.ends_with(kJsonEnd)) {
+      return input.substr(0, input.size() - kJsonEnd.size());
+    }
+    return std::nullopt;
+  }
+  if (name.size() > 1 && name.back() == 'b') return input.substr(0, input.size() - 1);
+  return std::nullopt;
 }
 
 JobPlan planJobs(const Request& request) {
   const bool writesFiles =
       request.command == Command::compile || request.command == Command::decompile;
   const bool toStandardOutput = request.output && *request.output == kStandardStream;
-  const bool toDirectory =
-      writesFiles && request.output && !toStandardOutput && platform::isDirectory(*request.output);
+  // An OUT that ends in a separator names a folder even when there is none:
+  // the outputs are then named in it, and opening them reports the reason.
+  const bool toDirectory = writesFiles && request.output && !toStandardOutput &&
+                           (platform::isDirectory(*request.output) ||
+                            platform::isPathSeparator(request.output->back()));
 
   if (request.output && request.files.size() > 1 && !toDirectory) {
     return UsageError{"with several FILEs, -o must name an existing directory"};
@@ -67,22 +80,48 @@ JobPlan planJobs(const Request& request) {
     job.input = file;
     const bool standardInput = file == kStandardStream;
     job.reportName = standardInput ? kStandardInputReportName : file;
+    job.outputReportName = kStandardOutputReportName;
+    const auto derivedName = [&]() -> std::variant<std::string, UsageError> {
+      std::optional<std::string> name = defaultOutputName(request, file);
+      if (name) return *name;
+      const char* ending = request.command == Command::compile ? "\".json\"" : "\"b\"";
+      return UsageError{"no output name can be derived from " + file + " (it does not end in " +
+                        ending + "): give one with -o"};
+    };
     if (!writesFiles) {
       job.destination =
           request.command == Command::dump ? Destination::standardOutput : Destination::none;
+      job.nameLineFirst =
+          request.command == Command::dump && !request.json && request.files.size() > 1;
     } else if (toStandardOutput || (standardInput && !request.output)) {
       job.destination = Destination::standardOutput;
+      // A binary file on a terminal is only noise and can upset the terminal:
+      // written there only when -o - asks for it.
+      if (request.command == Command::compile && !toStandardOutput &&
+          platform::standardOutputIsTerminal()) {
+        return UsageError{
+            "standard output is a terminal: give -o OUT for the binary file (-o - writes it "
+            "there all the same)"};
+      }
     } else if (toDirectory) {
       if (standardInput) {
         return UsageError{"standard input has no name to give its output in " + *request.output};
       }
+      auto name = derivedName();
+      if (auto* error = std::get_if<UsageError>(&name)) return *error;
       job.destination = Destination::file;
-      job.outputName =
-          inDirectory(*request.output, lastComponent(defaultOutputName(request.command, file)));
+      job.outputName = inDirectory(*request.output, lastComponent(std::get<std::string>(name)));
     } else {
       job.destination = Destination::file;
-      job.outputName = request.output ? *request.output : defaultOutputName(request.command, file);
+      if (request.output) {
+        job.outputName = *request.output;
+      } else {
+        auto name = derivedName();
+        if (auto* error = std::get_if<UsageError>(&name)) return *error;
+        job.outputName = std::get<std::string>(name);
+      }
     }
+    if (job.destination == Destination::file) job.outputReportName = job.outputName;
 
     if (job.destination == Destination::file && !job.outputName.empty()) {
       // The second output would silently replace the first one.

@@ -4,6 +4,7 @@
 // name that is not a directory, two FILEs with one output) are found here,
 // before anything is converted.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,17 +24,21 @@ struct Job {
   std::string reportName;  // how faults name this FILE
   Destination destination = Destination::none;
   std::string outputName;  // only for Destination::file; may be empty (no usable name)
+  std::string outputReportName;  // how faults name the output
+  bool nameLineFirst = false;    // dump of several FILEs: the FILE's name on a line before its text
 };
 
 using JobPlan = std::variant<std::vector<Job>, UsageError>;
 
 JobPlan planJobs(const Request& request);
 
-// The output name a FILE gets without -o: FILE + "b" compiling, FILE less
-// its last character decompiling.
-std::string defaultOutputName(Command command, const std::string& input);
+// The output name a FILE gets without -o, where the rule undoes itself:
+// FILE + "b" compiling a text source, FILE less its final "b" decompiling,
+// FILE less its final ".json" compiling JSON. Nothing otherwise.
+std::optional<std::string> defaultOutputName(const Request& request, const std::string& input);
 
-// How standard input is named in fault lines.
+// How standard input and output are named in fault lines.
 inline constexpr const char* kStandardInputReportName = "<stdin>";
+inline constexpr const char* kStandardOutputReportName = "<stdout>";
 
 }  // namespace vell::tool

@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "interrupt.hpp"
 #include "output_platform.hpp"
 #include "run_tool.hpp"
 
 int main(int argc, char** argv) {
   vell::tool::platform::useBinaryStandardStreams();
+  vell::tool::interrupt::install();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return vell::tool::runTool(args);
 }

@@ -31,8 +31,25 @@ bool isDirectory(const std::string& name);
 // Null on failure, with errno EEXIST when the name was taken.
 std::FILE* createNewFile(const std::string& name, const std::string& modelName);
 
-// Puts the file `from` in place of `to`, replacing it if it exists.
+// Puts the file `from` in place of `to`, replacing it if it exists. False
+// with errno set when that failed.
 bool replaceFile(const std::string& from, const std::string& to);
+
+// Makes the file's written bytes durable before it is renamed into place:
+// after a power cut the final name then holds the old file or the whole new
+// one. False with errno set when the system reports a failure.
+bool syncFile(std::FILE* file);
+
+// Makes a rename in the folder holding `name` durable. Where the folder
+// cannot be synced (some file systems refuse), nothing more can be done and
+// nothing is reported.
+void syncFolderOf(const std::string& name);
+
+// True when standard output is a terminal (a console on Windows).
+bool standardOutputIsTerminal();
+
+// The operating system's text for an errno value, without a final period.
+std::string reasonText(int error);
 
 // A number that differs between processes running at the same time.
 unsigned long processNumber();

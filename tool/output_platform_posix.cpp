@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
@@ -51,6 +53,26 @@ std::FILE* createNewFile(const std::string& name, const std::string& modelName) 
 bool replaceFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
+
+bool syncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  // A file system that cannot sync (EINVAL) has nothing more to make durable.
+  return fsync(fileno(file)) == 0 || errno == EINVAL;
+}
+
+void syncFolderOf(const std::string& name) {
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] != '/') --end;
+  std::string folder = end == 0 ? std::string(".") : name.substr(0, end);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::string reasonText(int error) { return std::strerror(error); }
 
 unsigned long processNumber() { return static_cast<unsigned long>(getpid()); }
 

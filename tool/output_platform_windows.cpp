@@ -8,7 +8,9 @@
 #include <sys/types.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "output_platform.hpp"
 
@@ -34,22 +36,85 @@ OutputState inspectOutput(const std::string& name) {
 
 bool isDirectory(const std::string& name) { return inspectOutput(name) == OutputState::directory; }
 
+namespace {
+
+// The errno value closest to a system error code, so that reasons read the
+// same on every platform.
+int errnoFor(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    default: return EIO;
+  }
+}
+
+}  // namespace
+
 std::FILE* createNewFile(const std::string& name, const std::string& /*modelName*/) {
-  // A new file gets the folder's default permissions, as the programs' files do.
-  const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  // A new file gets the folder's default permissions, as the programs' files
+  // do. DELETE access lets a stopped `vell` mark the open file for removal.
+  const HANDLE handle =
+      CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    errno = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST : errnoFor(code);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    DeleteFileA(name.c_str());
+    return nullptr;
+  }
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) {
     _close(fd);
-    std::remove(name.c_str());
+    DeleteFileA(name.c_str());
   }
   return file;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // Write-through: the move is on disk when the call returns, which is what
+  // syncing the folder does on POSIX.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  errno = errnoFor(GetLastError());
+  return false;
 }
+
+bool syncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) {
+    errno = errnoFor(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+void syncFolderOf(const std::string&) {
+  // Done by the write-through rename.
+}
+
+bool standardOutputIsTerminal() {
+  // _isatty is true for every character device, NUL included: only a console
+  // has a console mode.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+std::string reasonText(int error) { return std::strerror(error); }
 
 unsigned long processNumber() { return static_cast<unsigned long>(_getpid()); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "interrupt.hpp"
 #include "output_platform.hpp"
 
 namespace vell::tool {
@@ -58,24 +59,42 @@ ReplacingOutput::~ReplacingOutput() { abandon(); }
 std::optional<Fault> ReplacingOutput::open(const std::string& name) {
   abandon();
   failed_ = false;
-  if (name.empty()) return Fault(FaultKind::outputNotOpened);
+  osError_ = 0;
+  if (name.empty()) {
+    osError_ = ENOENT;
+    return Fault(FaultKind::outputNotOpened);
+  }
   targetName_ = platform::followLinks(name);
   switch (platform::inspectOutput(targetName_)) {
     case platform::OutputState::directory:
-    case platform::OutputState::readOnly: return Fault(FaultKind::outputNotOpened);
+      osError_ = EISDIR;
+      return Fault(FaultKind::outputNotOpened);
+    case platform::OutputState::readOnly:
+      osError_ = EACCES;
+      return Fault(FaultKind::outputNotOpened);
     case platform::OutputState::special:
+      errno = 0;
       file_ = std::fopen(targetName_.c_str(), "wb");
-      return file_ ? std::nullopt : std::optional<Fault>(Fault(FaultKind::outputNotOpened));
+      if (file_) return std::nullopt;
+      osError_ = errno;
+      return Fault(FaultKind::outputNotOpened);
     case platform::OutputState::missing:
     case platform::OutputState::regular: break;
   }
   for (int tries = 0; tries < kNameAttempts && !file_; ++tries) {
     std::string candidate = temporaryNameFor(targetName_, nextAttempt());
+    // Watched before it exists: a signal between its creation and the watch
+    // would otherwise leave it behind.
+    interrupt::watchTemporaryFile(candidate, nullptr);
+    errno = 0;
     file_ = platform::createNewFile(candidate, targetName_);
     if (file_) {
       temporaryName_ = std::move(candidate);
-    } else if (errno != EEXIST) {
-      break;  // not a name taken by another file: no other name would do
+      interrupt::watchTemporaryFile(temporaryName_, file_);
+    } else {
+      osError_ = errno;
+      interrupt::forgetTemporaryFile();
+      if (errno != EEXIST) break;  // not a name taken by another file: no other name would do
     }
   }
   if (!file_) return Fault(FaultKind::outputNotOpened);
@@ -86,24 +105,38 @@ std::optional<Fault> ReplacingOutput::open(const std::string& name) {
 
 bool ReplacingOutput::write(std::string_view bytes) {
   if (!file_ || failed_) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    failed_ = true;
+    osError_ = errno;
+  }
   return !failed_;
 }
 
 std::optional<Fault> ReplacingOutput::commit() {
   if (!file_) return Fault(FaultKind::outputNotWritten);
+  errno = 0;
+  // A device or pipe written in place has nothing to sync.
+  const bool synced = temporaryName_.empty() || platform::syncFile(file_);
+  if (!synced && !failed_) osError_ = errno;
+  errno = 0;
   const bool closed = std::fclose(file_) == 0;
+  if (!closed && !failed_ && synced) osError_ = errno;
   file_ = nullptr;
-  if (failed_ || !closed) {
+  if (failed_ || !synced || !closed) {
     abandon();
     return Fault(FaultKind::outputNotWritten);
   }
   if (!temporaryName_.empty()) {
+    errno = 0;
     if (!platform::replaceFile(temporaryName_, targetName_)) {
+      osError_ = errno;
       abandon();
       return Fault(FaultKind::outputNotWritten);
     }
+    interrupt::forgetTemporaryFile();
     temporaryName_.clear();
+    platform::syncFolderOf(targetName_);
   }
   return std::nullopt;
 }
@@ -111,7 +144,10 @@ std::optional<Fault> ReplacingOutput::commit() {
 void ReplacingOutput::abandon() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!temporaryName_.empty()) std::remove(temporaryName_.c_str());
+  if (!temporaryName_.empty()) {
+    std::remove(temporaryName_.c_str());
+    interrupt::forgetTemporaryFile();
+  }
   temporaryName_.clear();
 }
 

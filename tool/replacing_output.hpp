@@ -5,6 +5,10 @@
 // that already had the name is left exactly as it was. Devices and pipes
 // (/dev/null, a named pipe) are written in place instead: they cannot be
 // replaced and hold nothing to keep.
+//
+// The temporary file is synced to disk before the rename and the folder
+// after it, so that after a power cut the name holds the old file or the
+// whole new one; while it exists, a `vell` stopped by a signal removes it.
 
 #include <cstdio>
 #include <optional>
@@ -32,12 +36,15 @@ class ReplacingOutput final : public detail::ByteSink {
   std::optional<Fault> commit();
   // Drops what was written; the output name is left as it was.
   void abandon();
+  // The errno value of the last failure, 0 when the system gave none.
+  int osError() const { return osError_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::string targetName_;
   std::string temporaryName_;  // empty when writing in place
   bool failed_ = false;
+  int osError_ = 0;
 };
 
 }  // namespace vell::tool

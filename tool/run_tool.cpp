@@ -7,6 +7,7 @@
 
 #include "command_line.hpp"
 #include "file_job.hpp"
+#include "help_text.hpp"
 #include "job_plan.hpp"
 #include "vell/version.hpp"
 
@@ -28,10 +29,11 @@ int runJobs(const Request& request, const std::vector<Job>& jobs) {
   bool dataFault = false;
   bool fileFault = false;
   for (const Job& job : jobs) {
-    const std::optional<Fault> fault = runJob(request.command, job);
+    const std::optional<JobFault> fault = runJob(request, job);
     if (!fault) continue;
-    writeTo(stderr, faultLine(job.reportName, *fault) + "\n");
-    (fault->isDataFault() ? dataFault : fileFault) = true;
+    std::fflush(stdout);  // what earlier FILEs wrote comes before this line
+    writeTo(stderr, faultLine(job.reportName, job.outputReportName, *fault) + "\n");
+    (fault->dataFault ? dataFault : fileFault) = true;
   }
   if (dataFault) return kDataFault;
   return fileFault ? kFileFault : kSuccess;
@@ -39,21 +41,16 @@ int runJobs(const Request& request, const std::vector<Job>& jobs) {
 
 }  // namespace
 
-std::string faultLine(const std::string& fileName, const Fault& fault) {
-  std::string line = fileName;
-  if (fault.line() != 0) {
-    line += ':';
-    line += std::to_string(fault.line());
-  }
-  line += ": ";
-  line += fault.message();
-  return line;
-}
-
 int runTool(const std::vector<std::string>& args) {
   const CommandLine commandLine = parseCommandLine(args);
-  if (std::holds_alternative<ShowHelp>(commandLine)) {
-    writeTo(stdout, usageText());
+  if (const auto* help = std::get_if<ShowHelp>(&commandLine)) {
+    if (help->command.empty()) {
+      writeTo(stdout, usageText());
+      return kSuccess;
+    }
+    const std::optional<std::string_view> text = commandHelp(help->command);
+    if (!text) return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"});
+    writeTo(stdout, *text);
     return kSuccess;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {

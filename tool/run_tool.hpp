@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "vell/fault.hpp"
 
 namespace vell::tool {
 
@@ -17,8 +16,5 @@ enum ExitStatus : int {
 };
 
 int runTool(const std::vector<std::string>& args);
-
-// "FILE:LINE: MESSAGE" for a fault with a line, "FILE: MESSAGE" otherwise.
-std::string faultLine(const std::string& fileName, const Fault& fault);
 
 }  // namespace vell::tool

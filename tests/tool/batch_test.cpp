@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             1,
             "bad.txt:3: Error: Check line 3 for indentation\n"
-            "missing.txt: Error: Input file could not be opened\n",
+            "missing.txt: Error: Input file could not be opened (No such file or directory)\n",
             "",
             {{"good.txtb", "@example.bin"}, {"other.txtb", "@bytes.bin"}}},
         BatchCase{"CompileGoodAndMissingOnly",
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"compile", "missing.txt", "good.txt"},
                   {},
                   3,
-                  "missing.txt: Error: Input file could not be opened\n",
+                  "missing.txt: Error: Input file could not be opened (No such file or directory)\n",
                   "",
                   {{"good.txtb", "@example.bin"}}},
         BatchCase{"DecompileGoodDamagedMissing",
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   "short.binb: Error: Input file is damaged (shorter than 12 bytes)\n"
-                  "missing.binb: Error: Input file could not be opened\n",
+                  "missing.binb: Error: Input file could not be opened (No such file or directory)\n",
                   "",
                   {{"good.bin", "@example.dump"}}},
         BatchCase{"CheckTellsTextAndBinaryApart",
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check", "good.txt", "missing.txt"},
                   {},
                   3,
-                  "missing.txt: Error: Input file could not be opened\n",
+                  "missing.txt: Error: Input file could not be opened (No such file or directory)\n",
                   "",
                   {}},
         BatchCase{"StandardInputIsNamedInFaults",
@@ -131,13 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
     e2e::ByName{});
 
 // Dumping several files, one of them faulty: standard output holds exactly
-// the texts of the good ones, in order.
+// the texts of the good ones, in order, each after a line with its name.
 TEST_F(ToolTest, DumpOutputsOnlyTheGoodFilesInOrder) {
   write("a.binb", contentOf("@example.bin"));
   write("blank.binb", "");
   write("b.binb", contentOf("@bytes.bin"));
   EXPECT_TRUE(ended(vell({"dump", "a.binb", "blank.binb", "b.binb"}), 1,
-                    contentOf("@example.dump") + contentOf("@bytes.dump"),
+                    "a.binb\r\n" + contentOf("@example.dump") + "b.binb\r\n" + contentOf("@bytes.dump"),
                     "blank.binb: Error: Input file blank\n"));
 }
 

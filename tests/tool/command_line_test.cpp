@@ -75,6 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StandardInputIntoADirectory",
                   {"compile", "-o", "out", "a.txt", "-"},
                   "standard input has no name to give its output in out"},
+        UsageCase{"DecompileNameWithoutFinalB",
+                  {"decompile", "x.bin"},
+                  "no output name can be derived from x.bin (it does not end in \"b\"): give "
+                  "one with -o"},
+        UsageCase{"DecompileIntoADirectoryWithoutFinalB",
+                  {"decompile", "-o", "out", "x.bin"},
+                  "no output name can be derived from x.bin (it does not end in \"b\"): give "
+                  "one with -o"},
+        UsageCase{"CompileJsonNameWithoutJsonEnd",
+                  {"compile", "--json", "x.txt"},
+                  "no output name can be derived from x.txt (it does not end in \".json\"): "
+                  "give one with -o"},
+        UsageCase{"JsonForDecompile",
+                  {"decompile", "--json", "x.binb"},
+                  "--json is not used with decompile (use dump --json)"},
+        UsageCase{"HelpForNoCommand", {"help", "convert"}, "no help for 'convert': no such command"},
+        UsageCase{"HelpForTwoCommands", {"help", "dump", "check"}, "help takes one COMMAND at most"},
         UsageCase{"OutputForDump", {"dump", "-o", "x", "a.txt"}, "-o is not used with dump"},
         UsageCase{"OutputForCheck", {"check", "-o", "x", "a.txt"}, "-o is not used with check"},
         UsageCase{"TwoFilesOneOutput",
@@ -88,9 +105,14 @@ TEST_F(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
   for (const char* command : {"compile", "decompile", "dump", "check", "--version"}) {
     EXPECT_NE(text.find(command), std::string::npos) << command;
   }
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-h"}, {"compile", "--help"}, {"check", "a.txt", "-h"}}) {
-    EXPECT_TRUE(ended(vell(args), 0, text, "")) << args.front();
+  EXPECT_TRUE(ended(vell({"-h"}), 0, text, ""));
+  EXPECT_TRUE(ended(vell({"help"}), 0, text, ""));
+  // A command's own help, the same however it is asked for.
+  for (const char* command : {"compile", "decompile", "dump", "check"}) {
+    const ProcessResult help = vell({"help", command});
+    EXPECT_TRUE(ended(help, 0, help.out, "")) << command;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: vell ") + command, 0), 0u) << help.out;
+    EXPECT_TRUE(ended(vell({command, "a.txt", "--help"}), 0, help.out, "")) << command;
   }
   EXPECT_EQ(listing(), before_);
 }
@@ -133,11 +155,6 @@ TEST_F(CommandLine, StandardInputAmongFilesGoesToStandardOutput) {
 }
 
 // A one-character name less its last character names nothing.
-TEST_F(CommandLine, EmptyDefaultNameCannotBeOpened) {
-  write("x", compiledByVellcompiler(exampleSource()));
-  EXPECT_TRUE(
-      ended(vell({"decompile", "x"}), 3, "", "x: Error: Output file could not be opened\n"));
-}
 
 }  // namespace
 }  // namespace vell::tool_tests

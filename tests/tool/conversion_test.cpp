@@ -166,10 +166,13 @@ TEST_F(ToolTest, DumpWritesEachFilesTextInTurn) {
   const std::string second = compiledByVellcompiler(byteValuesSource());
   write("a.binb", first);
   write("b.binb", second);
+  // Each text after a line with its FILE's name; one FILE has no such line.
   EXPECT_TRUE(ended(vell({"dump", "b.binb", "a.binb", "b.binb"}), 0,
-                    decompiledByVellcompiler(second) + decompiledByVellcompiler(first) +
+                    "b.binb\r\n" + decompiledByVellcompiler(second) + "a.binb\r\n" +
+                        decompiledByVellcompiler(first) + "b.binb\r\n" +
                         decompiledByVellcompiler(second),
                     ""));
+  EXPECT_TRUE(ended(vell({"dump", "a.binb"}), 0, decompiledByVellcompiler(first), ""));
   EXPECT_EQ(listing(), (std::set<std::string>{"a.binb", "b.binb"}));
 }
 

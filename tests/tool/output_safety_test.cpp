@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"compile", "-o", "kept.bin", "missing.txt"},
                  {},
                  3,
-                 "missing.txt: Error: Input file could not be opened\n"},
+                 "missing.txt: Error: Input file could not be opened (No such file or directory)\n"},
         KeptCase{"OutputDirectoryMissing",
                  {{"in.txt", exampleSource()}},
                  {"compile", "-o", "nowhere/in.bin", "in.txt"},
                  {},
                  3,
-                 "in.txt: Error: Output file could not be opened\n"},
+                 "nowhere/in.bin: Error: Output file could not be opened (No such file or directory)\n"},
         KeptCase{"SameFile",
                  {{"in.txt", kOld}},
                  {"compile", "-o", "in.txt", "in.txt"},
@@ -129,7 +129,7 @@ TEST_F(ToolTest, FailedWriteLeavesTheExistingOutputAndNoTemporaryFile) {
   request.workingDirectory = dir().string();
   const ProcessResult result = testing::runProcess(request);
 
-  EXPECT_TRUE(ended(result, 3, "", "big.txt: Error: Output file could not be written\n"));
+  EXPECT_TRUE(ended(result, 3, "", "big.txtb: Error: Output file could not be written (File too large)\n"));
   EXPECT_EQ(read("big.txtb"), kOld);
   EXPECT_EQ(listing(), (std::set<std::string>{"big.txt", "big.txtb"}));
 }
@@ -214,8 +214,10 @@ TEST_F(ToolTest, ProtectedOutputsAreNotReplaced) {
   const ProcessResult lockedDirectory = vell({"compile", "-o", "locked/in.txtb", "in.txt"});
   chmod(at("locked").c_str(), 0755);  // so that the workspace can be removed
 
-  EXPECT_TRUE(ended(readOnly, 3, "", "in.txt: Error: Output file could not be opened\n"));
-  EXPECT_TRUE(ended(lockedDirectory, 3, "", "in.txt: Error: Output file could not be opened\n"));
+  EXPECT_TRUE(ended(readOnly, 3, "",
+                    "in.txtb: Error: Output file could not be opened (Permission denied)\n"));
+  EXPECT_TRUE(ended(lockedDirectory, 3, "",
+                    "locked/in.txtb: Error: Output file could not be opened (Permission denied)\n"));
   EXPECT_EQ(read("in.txtb"), kOld);
   EXPECT_EQ(read("locked/in.txtb"), kOld);
   EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "in.txtb", "locked", "locked/in.txtb"}));

@@ -1,0 +1,48 @@
+#include "help_text.hpp"
+
+#include <array>
+#include <utility>
+
+namespace vell::tool {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kHelp{{
+    {"compile",
+     "Usage: vell compile [--json] [-o OUT] FILE...\n"
+     "Compiles each text source FILE to a binary file named FILE + \"b\"; with --json\n"
+     "each FILE holds JSON (see the README for its form) and FILE.json gives FILE.\n"
+     "-o OUT names the output of one FILE, \"-\" writes standard output, and a\n"
+     "directory receives the outputs of several. FILE \"-\" reads standard input\n"
+     "and writes standard output unless -o says otherwise; a binary file is not\n"
+     "written to a terminal unless -o - asks for it. An output is replaced only\n"
+     "when its whole conversion has succeeded.\n"},
+    {"decompile",
+     "Usage: vell decompile [-o OUT] FILE...\n"
+     "Decompiles each binary FILE to a text source named FILE less its final \"b\"\n"
+     "(x.txtb gives x.txt); a FILE whose name does not end in \"b\" needs -o.\n"
+     "-o OUT names the output of one FILE, \"-\" writes standard output, and a\n"
+     "directory receives the outputs of several. FILE \"-\" reads standard input.\n"},
+    {"dump",
+     "Usage: vell dump [--json] FILE...\n"
+     "Writes the text source of each binary FILE to standard output; with several\n"
+     "FILEs each text follows a line holding its FILE's name. With --json each\n"
+     "FILE is written as one line of JSON instead, without the name lines, so that\n"
+     "jq and other JSON readers take the output as it is.\n"},
+    {"check",
+     "Usage: vell check [--json] FILE...\n"
+     "Converts each FILE in memory and writes nothing: a FILE that starts like a\n"
+     "binary file is checked as one, anything else as a text source (as JSON with\n"
+     "--json). Faults are reported as by the other commands.\n"},
+}};
+
+}  // namespace
+
+std::optional<std::string_view> commandHelp(std::string_view command) {
+  for (const auto& [name, text] : kHelp) {
+    if (name == command) return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vell::tool

@@ -1,0 +1,47 @@
+#pragma once
+// The FILE a job converts, read with the operating system's error kept for
+// the fault line. Its first bytes are read ahead, so that the kind of file
+// is known before any output is opened; every read after gives them again.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compile/compile.hpp"
+#include "platform/byte_buffer.hpp"
+
+namespace vell::tool {
+
+class JobInput final : public detail::TextSource {
+ public:
+  JobInput() = default;
+  JobInput(const JobInput&) = delete;
+  JobInput& operator=(const JobInput&) = delete;
+  ~JobInput() override;
+
+  bool open(const std::string& name);
+  void adoptStandardInput();
+  // Reads the first bytes ahead (fewer when the file is shorter). False on a
+  // read error, as for a folder.
+  bool readAhead();
+  std::string_view head() const { return {head_, headSize_}; }
+
+  std::optional<std::size_t> read(char* into, std::size_t room) override;
+  // Everything, the bytes read ahead included.
+  bool readAll(ByteBuffer& into);
+  bool isSameFileAs(const std::string& name) const;
+  // The errno value of the last failure.
+  int osError() const { return osError_; }
+
+ private:
+  static constexpr std::size_t kHeadBytes = 8;
+  std::FILE* file_ = nullptr;
+  bool owned_ = true;
+  char head_[kHeadBytes] = {};
+  std::size_t headSize_ = 0;
+  std::size_t headServed_ = 0;
+  int osError_ = 0;
+};
+
+}  // namespace vell::tool
