@@ -11,20 +11,15 @@ namespace {
 PyObject* errorType = nullptr;  // vell.Error, kept for the module's life
 
 // The kind's name as Python code compares it (err.kind == "indentation").
+// Only data faults reach vell.Error; the rest are OSError or MemoryError.
 const char* kindName(FaultKind kind) {
   switch (kind) {
-    case FaultKind::incorrectUsage: return "incorrect_usage";
-    case FaultKind::inputNotOpened: return "input_not_opened";
-    case FaultKind::outputNotOpened: return "output_not_opened";
-    case FaultKind::outputNotWritten: return "output_not_written";
-    case FaultKind::sameFile: return "same_file";
     case FaultKind::textBlank: return "text_blank";
     case FaultKind::firstLine: return "first_line";
     case FaultKind::indentation: return "indentation";
     case FaultKind::valueAfterEquals: return "value_after_equals";
     case FaultKind::bracketCount: return "bracket_count";
     case FaultKind::tooLarge: return "too_large";
-    case FaultKind::outOfMemory: return "out_of_memory";
     case FaultKind::binaryBlank: return "binary_blank";
     case FaultKind::noEntries: return "no_entries";
     case FaultKind::damagedTooShort: return "damaged_too_short";
@@ -33,8 +28,8 @@ const char* kindName(FaultKind kind) {
     case FaultKind::damagedRecordOverrun: return "damaged_record_overrun";
     case FaultKind::damagedRootSibling: return "damaged_root_sibling";
     case FaultKind::damagedTooLarge: return "damaged_too_large";
+    default: return "other";
   }
-  return "unknown";
 }
 
 }  // namespace
