@@ -1,6 +1,8 @@
-// vell_bench_generate SIZE_MB OUT_FILE [SEED] [distinct]: writes a generated
-// text source of about SIZE_MB megabytes (10^6 bytes) to OUT_FILE; with
-// "distinct", nearly every key and value is a string of its own.
+// vell_bench_generate SIZE_MB OUT_FILE [SEED] [distinct | keyed]: writes a
+// generated text source of about SIZE_MB megabytes (10^6 bytes) to OUT_FILE;
+// with "distinct", nearly every key and value of the configuration-like tree
+// is a string of its own; "keyed" is the flat shape of numbered keys and hex
+// values whose binary file is larger than the text.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,15 +11,19 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SIZE_MB OUT_FILE [SEED] [distinct]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SIZE_MB OUT_FILE [SEED] [distinct | keyed]\n", argv[0]);
     return 2;
   }
   const std::uint64_t megabytes = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261212;
   std::string text;
   text.reserve(megabytes * 1000000 + (1u << 16));
-  const bool distinct = argc > 4 && std::string(argv[4]) == "distinct";
-  vell::bench::generateSource(text, megabytes * 1000000, seed, distinct);
+  const std::string shape = argc > 4 ? argv[4] : "";
+  if (shape == "keyed") {
+    vell::bench::generateNearlyDistinct(text, megabytes * 1000000, seed);
+  } else {
+    vell::bench::generateSource(text, megabytes * 1000000, seed, shape == "distinct");
+  }
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (!file) {

@@ -157,4 +157,23 @@ void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t s
   out += "}\r\n";
 }
 
+void generateNearlyDistinct(std::string& out, std::uint64_t targetBytes, std::uint64_t seed) {
+  constexpr char kHex[] = "0123456789abcdef";
+  Random random(seed);
+  const std::size_t start = out.size();
+  out += "XMLB distinct {\r\n";
+  for (std::uint64_t group = 0; out.size() - start + 3 < targetBytes; ++group) {
+    const std::string number = std::to_string(group);
+    out += "   g" + number + " {\r\n";
+    for (int n = 0; n < 8; ++n) {
+      out += "   k" + number + "_" + char('0' + n) + " = ";
+      std::uint64_t bits = random.next();
+      for (int digit = 0; digit < 11; ++digit, bits >>= 4) out += kHex[bits & 15];
+      out += " ;\r\n";
+    }
+    out += "   }\r\n\r\n";
+  }
+  out += "}\r\n";
+}
+
 }  // namespace vell::bench

@@ -18,4 +18,10 @@ namespace vell::bench {
 void generateSource(std::string& out, std::uint64_t targetBytes, std::uint64_t seed,
                     bool distinct = false);
 
+// Appends a text source of about `targetBytes` bytes in which nearly every
+// string is its own: the root holds groups named g<group>, each with 8
+// attributes keyed k<group>_<n> whose values are 11 random hex digits. Its
+// binary file is a little larger than the text.
+void generateNearlyDistinct(std::string& out, std::uint64_t targetBytes, std::uint64_t seed);
+
 }  // namespace vell::bench

@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const detail::TextGroup& group : tree.groups)
     records += 16 + 8 * std::uint64_t(group.attributeCount);
   require(bytes.size() >= 8 + records, "file shorter than its records");
-  require(detail::loadWord(bytes.data()) == 0x11B1 && detail::loadWord(bytes.data() + 4) == 1,
+  require(detail::loadLittleEndian32(bytes.data()) == 0x11B1 && detail::loadLittleEndian32(bytes.data() + 4) == 1,
           "wrong header words");
-  require(detail::loadWord(bytes.data() + 8) == 8 + records,
+  require(detail::loadLittleEndian32(bytes.data() + 8) == 8 + records,
           "the root's name offset is not the pool start");
 
   const Result<Document> document = Document::open(bytes);

@@ -175,8 +175,8 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
 
 bool startsWithBinaryHeader(std::string_view bytes) {
   return bytes.size() >= detail::kHeaderSize &&
-         detail::loadWord(bytes.data()) == detail::kHeaderWord0 &&
-         detail::loadWord(bytes.data() + 4) == detail::kHeaderWord1;
+         detail::loadLittleEndian32(bytes.data()) == detail::kHeaderWord0 &&
+         detail::loadLittleEndian32(bytes.data() + 4) == detail::kHeaderWord1;
 }
 
 bool looksLikeTextSource(std::string_view bytes) {

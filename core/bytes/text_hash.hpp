@@ -15,7 +15,7 @@ inline std::uint64_t hashBytes(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
   while (n >= 8) {
-    h = (h ^ loadWord64(p)) * kMul;
+    h = (h ^ loadLittleEndian64(p)) * kMul;
     h ^= h >> 29;
     p += 8;
     n -= 8;
@@ -24,7 +24,7 @@ inline std::uint64_t hashBytes(std::string_view text) {
   // that every byte still counts; the length is mixed in above.
   std::uint64_t tail = 0;
   if (n >= 4) {
-    tail = std::uint64_t(loadWord32(p)) << 32 | loadWord32(p + n - 4);
+    tail = std::uint64_t(loadLittleEndian32(p)) << 32 | loadLittleEndian32(p + n - 4);
   } else if (n != 0) {
     tail = std::uint64_t(static_cast<unsigned char>(p[0])) << 16 |
            std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |

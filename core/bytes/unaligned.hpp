@@ -1,21 +1,30 @@
 #pragma once
-// Words read from any byte position, for code that scans texts a word at a
-// time. memcpy keeps them well-defined; compilers turn each into one load.
+// Little-endian words read from any byte position: the binary file's words,
+// and the words that hashing and scanning take from texts. memcpy keeps them
+// well-defined; compilers turn each into one load (and a byte swap on a
+// big-endian processor).
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace vell::detail {
 
-inline std::uint64_t loadWord64(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
+inline std::uint32_t loadLittleEndian32(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+  }
   return word;
 }
 
-inline std::uint32_t loadWord32(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, sizeof word);
+inline std::uint64_t loadLittleEndian64(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = std::uint64_t(loadLittleEndian32(at)) | std::uint64_t(loadLittleEndian32(at + 4)) << 32;
+  }
   return word;
 }
 

@@ -18,10 +18,10 @@ bool sameBytes(std::string_view a, std::string_view b) {
   const char* q = b.data();
   if (n >= 8) {
     if (n > 16) return std::memcmp(p, q, n) == 0;
-    return loadWord64(p) == loadWord64(q) && loadWord64(p + n - 8) == loadWord64(q + n - 8);
+    return loadLittleEndian64(p) == loadLittleEndian64(q) && loadLittleEndian64(p + n - 8) == loadLittleEndian64(q + n - 8);
   }
   if (n >= 4)
-    return loadWord32(p) == loadWord32(q) && loadWord32(p + n - 4) == loadWord32(q + n - 4);
+    return loadLittleEndian32(p) == loadLittleEndian32(q) && loadLittleEndian32(p + n - 4) == loadLittleEndian32(q + n - 4);
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }

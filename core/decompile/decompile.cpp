@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "binary_index.hpp"
+#include "binary_walk.hpp"
 #include "output/output_buffer.hpp"
 #include "text_writer.hpp"
 #include "vell/convert.hpp"
@@ -24,13 +24,21 @@ std::size_t bufferCapacity(std::string_view file) {
 
 std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
   try {
-    BinaryIndex index;
-    if (std::optional<Fault> fault = indexBinaryFile(file, index)) return fault;
-    // A text in memory gets its room at once; one that could never fit is
-    // refused before any of it is made.
-    if (sink.wantsSize()) sink.expect(textSourceSize(index));
+    BinaryFile binary;
+    if (std::optional<Fault> fault = checkBinaryFile(file, binary)) return fault;
+    // The whole file is walked once before any text is written, so that a
+    // damaged file gets its fault and no text. A text in memory gets its
+    // room at once in the same walk; one that could never fit is refused
+    // before any of it is made.
+    if (sink.wantsSize()) {
+      std::uint64_t size = 0;
+      if (std::optional<Fault> fault = measureTextSource(binary, size)) return fault;
+      sink.expect(size);
+    } else if (std::optional<Fault> fault = checkRecords(binary)) {
+      return fault;
+    }
     OutputBuffer out(sink, bufferCapacity(file));
-    writeTextSource(index, out);
+    writeTextSource(binary, out);
     if (!out.finish()) return Fault(FaultKind::outputNotWritten);
     return std::nullopt;
   } catch (const std::bad_alloc&) {

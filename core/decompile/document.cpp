@@ -18,7 +18,8 @@ const detail::IndexedGroup& indexed(const detail::BinaryIndex* index, std::uint3
 std::uint64_t firstPairFrom(const detail::BinaryIndex& index, std::uint64_t record,
                             std::uint64_t& inRecord) {
   for (;;) {
-    const auto count = std::int32_t(detail::loadWord(index.file.data() + record + 12));
+    const auto count = std::int32_t(
+        detail::loadLittleEndian32(index.file.data() + record + detail::kRecordAttributeCount));
     if (count > 0) {
       inRecord = std::uint64_t(count);
       return record + detail::kRecordFixedSize;
@@ -31,8 +32,8 @@ std::uint64_t firstPairFrom(const detail::BinaryIndex& index, std::uint64_t reco
 
 Attribute AttributeRange::iterator::operator*() const {
   const char* pair = index_->file.data() + pair_;
-  return Attribute{index_->stringAt(detail::loadWord(pair)),
-                   index_->stringAt(detail::loadWord(pair + 4))};
+  return Attribute{index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairKey)),
+                   index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairValue))};
 }
 
 AttributeRange::iterator& AttributeRange::iterator::operator++() {
@@ -57,8 +58,13 @@ AttributeRange::iterator AttributeRange::begin() const {
 Group ChildRange::iterator::operator*() const { return Group(index_, group_); }
 
 ChildRange::iterator& ChildRange::iterator::operator++() {
-  group_ = indexed(index_, group_).nextSibling;
-  if (group_ == kNone) index_ = nullptr;
+  const detail::IndexedGroup& group = indexed(index_, group_);
+  if (group.hasNextSibling) {
+    group_ = group.end;
+  } else {
+    group_ = kNone;
+    index_ = nullptr;
+  }
   return *this;
 }
 

@@ -1,104 +1,63 @@
 #include "text_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
-#include "bytes/unaligned.hpp"
+#include "format/text_layout.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELL_SSE2 1
+#else
+#define VELL_SSE2 0
+#endif
 
 namespace vell::detail {
 
 namespace {
 
-constexpr std::size_t kIndentPerLevel = 3;
-
-// Lines are formatted straight into the output buffer. Room is asked for the
-// longest the line can become (every byte of a text a line feed, written as
-// two) plus a slack: short indentation is stored 16 spaces at a time and may
-// run past its end, into bytes the next piece overwrites.
-constexpr std::size_t kSlack = 16;
+// Texts up to this long are copied straight into the buffer as they are
+// found; a longer one, rare, is measured first and written piece by piece.
+constexpr std::size_t kInPlaceText = 1024;
+// The most one text copied in place can take: the 16 bytes at a time that
+// the copy stores may pass its end, and each line feed becomes two bytes.
+constexpr std::size_t kInPlaceRoom = 2 * kInPlaceText + 32;
 constexpr std::size_t kShortIndent = 64;
+// The rest of a line besides its indentation and texts (keyword, separators,
+// ends), and what short indentation stores past its end.
+constexpr std::size_t kLineFrame = 32 + kShortIndent;
 
-constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
+// Short indentation is stored whole, 64 spaces at once, and the next piece
+// overwrites what runs past its end.
 char* putSpaces(char* out, std::size_t count) {
   if (count > kShortIndent) {
     std::memset(out, ' ', count);
   } else {
-    for (std::size_t i = 0; i < count; i += 16) std::memcpy(out + i, kSpaces, 16);
+    std::memset(out, ' ', kShortIndent);
   }
   return out + count;
 }
 
-template <std::size_t N>
-char* putLiteral(char* out, const char (&text)[N]) {
-  std::memcpy(out, text, N - 1);
-  return out + N - 1;
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-// True when one of the eight bytes of `word` is a line feed.
-bool hasLineFeed(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t x = word ^ (kOnes * '\n');
-  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
-}
-
-// A text with a line feed in it: each one becomes CR LF.
-char* putTextWithLineFeeds(char* out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') *out++ = '\r';
-    *out++ = c;
+// A text with a line feed in it, from `text` to its zero byte: each line
+// feed becomes CR LF. Null when it is longer than kInPlaceText.
+char* putWithLineFeeds(char* out, const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p - text == std::ptrdiff_t(kInPlaceText)) return nullptr;
+    if (*p == '\n') *out++ = '\r';
+    *out++ = *p;
   }
   return out;
 }
 
-// Copies `text` eight bytes at a time without loading past its end: whole
-// words first, then the last 8 (or 4) bytes once more, overlapping. A text
-// found to hold a line feed is copied again byte by byte. Needs room for
-// 2 x size bytes at `out`; stores nothing past `out + size` otherwise.
-char* putText(char* out, std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      const std::uint64_t word = loadWord64(p + i);
-      if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
-      std::memcpy(out + i, &word, 8);
-    }
-    if (i != n) {
-      const std::uint64_t word = loadWord64(p + n - 8);
-      if (hasLineFeed(word)) return putTextWithLineFeeds(out, text);
-      std::memcpy(out + n - 8, &word, 8);
-    }
-    return out + n;
-  }
-  if (n >= 4) {
-    const std::uint32_t first = loadWord32(p);
-    const std::uint32_t last = loadWord32(p + n - 4);
-    if (hasLineFeed(std::uint64_t(first) | std::uint64_t(last) << 32)) {
-      return putTextWithLineFeeds(out, text);
-    }
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + n - 4, &last, 4);
-    return out + n;
-  }
-  if (n != 0) {
-    // One to three bytes: the first, middle and last cover them all.
-    const char a = p[0], b = p[n / 2], c = p[n - 1];
-    if (a == '\n' || b == '\n' || c == '\n') return putTextWithLineFeeds(out, text);
-    out[0] = a;
-    out[n / 2] = b;
-    out[n - 1] = c;
-  }
-  return out + n;
-}
-
-// The same through the buffer's piecewise calls, for lines longer than the
-// buffer.
+// The same through the buffer's piecewise calls, for any length.
 void writeText(OutputBuffer& out, std::string_view text) {
   while (!text.empty()) {
     const auto* lineFeed = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
@@ -108,147 +67,194 @@ void writeText(OutputBuffer& out, std::string_view text) {
     }
     const auto before = std::size_t(lineFeed - text.data());
     out.write(text.substr(0, before));
-    out.write("\r\n");
+    out.write(kLineEnd);
     text.remove_prefix(before + 1);
   }
 }
 
-// The texts of recent offsets. A file names a small vocabulary many times
-// over, and each lookup otherwise checks the offset and scans the pool for
-// the string's end. Direct-mapped by offset; an entry is the offset and the
-// length of its string. Offset 0 names no string, so the empty entries are
-// right from the start.
-class TextCache {
+// Copies the strings that offsets name into the buffer in the same pass
+// that finds their ends: 16 bytes at a time, each block stored whole and
+// checked for the zero byte and for line feeds. `put` needs kInPlaceRoom
+// bytes at `out` and gives the end of the copy, or null for a text longer
+// than kInPlaceText.
+class StringCopier {
  public:
-  explicit TextCache(const BinaryIndex& index) : index_(index) {}
+  explicit StringCopier(const BinaryFile& file)
+      : bytes_(file.file.data()),
+        poolStart_(file.poolStart),
+        poolSize_(std::uint32_t(file.file.size() - file.poolStart)),
+        lastBlock_(file.file.size() >= 16 ? file.file.size() - 16 : 0) {}
 
-  std::string_view at(std::uint32_t offset) {
-    Entry& entry = entries_[(offset * 2654435761u) >> (32 - kBits)];
-    if (entry.offset != offset) {
-      const std::string_view text = index_.stringAt(offset);
-      entry = {offset, text.empty() ? 0 : std::uint32_t(text.size()) + 1};
-      return text;
+  char* put(char* out, std::uint32_t offset) const {
+    // Inside the pool, and the pool's start or right after a zero byte.
+    if (offset - poolStart_ >= poolSize_) return out;
+    if (bytes_[offset - 1] != '\0' && offset != poolStart_) return out;
+#if VELL_SSE2
+    // Most strings end inside their first block.
+    if (offset <= lastBlock_) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + offset));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+      const auto feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+      // The bits of the bytes before the first zero byte.
+      const unsigned before = (zeros - 1) & ~zeros;
+      if (zeros != 0 && (feeds & before) == 0) return out + std::countr_zero(zeros);
     }
-    return entry.lengthPlusOne != 0
-               ? std::string_view(index_.file.data() + offset, entry.lengthPlusOne - 1)
-               : std::string_view();
+#endif
+    return putFrom(out, bytes_ + offset);
   }
 
  private:
-  static constexpr unsigned kBits = 13;
-  struct Entry {
-    std::uint32_t offset = 0;
-    std::uint32_t lengthPlusOne = 0;  // 0: no non-empty string lies at the offset
-  };
-  const BinaryIndex& index_;
-  Entry entries_[std::size_t{1} << kBits];
+  char* putFrom(char* out, const char* text) const {
+    const char* p = text;
+#if VELL_SSE2
+    for (char* at = out; p <= bytes_ + lastBlock_; p += 16, at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+      const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+      const auto feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+      const unsigned before = (zeros - 1) & ~zeros;
+      if ((feeds & before) != 0) return putWithLineFeeds(out, text);
+      if (zeros != 0) return at + std::countr_zero(zeros);
+      if (p - text >= std::ptrdiff_t(kInPlaceText)) return nullptr;
+    }
+#endif
+    // The last bytes of the file, or every byte without 16-byte blocks.
+    const std::size_t length = std::strlen(p) + std::size_t(p - text);
+    if (length > kInPlaceText) return nullptr;
+    if (std::memchr(text, '\n', length) != nullptr) return putWithLineFeeds(out, text);
+    std::memcpy(out, text, length);
+    return out + length;
+  }
+
+  const char* bytes_;
+  std::uint32_t poolStart_;
+  std::uint32_t poolSize_;
+  std::size_t lastBlock_;  // the last offset a 16-byte block can be read from
 };
 
-class Writer {
+class Writer final : public GroupVisitor {
  public:
-  Writer(const BinaryIndex& index, OutputBuffer& out) : index_(index), texts_(index), out_(out) {}
+  Writer(const BinaryFile& file, OutputBuffer& out) : file_(file), strings_(file), out_(out) {}
 
-  // The group's opening line ("XMLB " in front for the root) and its
-  // attribute lines. Each line that fits the buffer is formatted in place;
-  // longer ones (deep indentation, huge texts) go piece by piece.
-  void openingAndAttributes(const IndexedGroup& group, std::size_t depth) {
+  void group(const WalkedGroup& group, std::size_t depth) override {
+    if (out_.failed()) return;
     const std::size_t indent = kIndentPerLevel * depth;
-    const std::string_view name = texts_.at(group.nameOffset);
-    if (char* at = out_.room(indent + 2 * name.size() + 9 + kSlack)) {
-      if (depth == 0) at = putLiteral(at, "XMLB ");
-      at = putSpaces(at, indent);
-      at = putText(at, name);
-      out_.advance(putLiteral(at, " {\r\n"));
-    } else {
-      if (depth == 0) out_.write("XMLB ");
-      out_.writeRepeated(' ', indent);
-      writeText(out_, name);
-      out_.write(" {\r\n");
-    }
+    if (!openingInPlace(group.nameOffset, depth, indent)) opening(group.nameOffset, depth, indent);
     if (group.attributeCount == 0) return;
-    index_.forEachPair(group, [&](std::uint32_t keyOffset, std::uint32_t valueOffset) {
-      const std::string_view key = texts_.at(keyOffset);
-      const std::string_view value = texts_.at(valueOffset);
-      if (char* at = out_.room(indent + 2 * (key.size() + value.size()) + 7 + kSlack)) {
-        at = putSpaces(at, indent);
-        at = putText(at, key);
-        at = putLiteral(at, " = ");
-        at = putText(at, value);
-        out_.advance(putLiteral(at, " ;\r\n"));
-      } else {
-        out_.writeRepeated(' ', indent);
-        writeText(out_, key);
-        out_.write(" = ");
-        writeText(out_, value);
-        out_.write(" ;\r\n");
-      }
+    forEachPair(file_, group, [&](std::uint32_t key, std::uint32_t value) {
+      if (!attributeInPlace(key, value, indent)) attribute(key, value, indent);
     });
   }
 
   // The closing line, and after a child's the empty line that follows it.
-  void closing(std::size_t depth) {
+  void closed(std::uint32_t, std::size_t depth, std::uint32_t, bool) override {
     const std::size_t indent = kIndentPerLevel * depth;
-    if (char* at = out_.room(indent + 5 + kSlack)) {
-      at = putLiteral(putSpaces(at, indent), "}\r\n");
-      out_.advance(depth != 0 ? putLiteral(at, "\r\n") : at);
+    if (char* at = out_.room(indent + kLineFrame)) {
+      at = put(put(putSpaces(at, indent), kClosing), kLineEnd);
+      out_.advance(depth != 0 ? put(at, kLineEnd) : at);
     } else {
       out_.writeRepeated(' ', indent);
-      out_.write(depth != 0 ? "}\r\n\r\n" : "}\r\n");
+      out_.write(kClosing);
+      out_.write(kLineEnd);
+      if (depth != 0) out_.write(kLineEnd);
     }
   }
 
  private:
-  const BinaryIndex& index_;
-  TextCache texts_;
+  // A line is formatted straight into the buffer when its texts are short;
+  // false when one is not, and the line is then written by the calls below.
+  bool openingInPlace(std::uint32_t name, std::size_t depth, std::size_t indent) {
+    char* at = out_.room(indent + kInPlaceRoom + kLineFrame);
+    if (at == nullptr) return false;
+    if (depth == 0) at = put(put(at, kKeyword), kKeywordGap);
+    at = strings_.put(putSpaces(at, indent), name);
+    if (at == nullptr) return false;
+    out_.advance(put(put(at, kOpeningEnd), kLineEnd));
+    return true;
+  }
+
+  bool attributeInPlace(std::uint32_t key, std::uint32_t value, std::size_t indent) {
+    char* at = out_.room(indent + 2 * kInPlaceRoom + kLineFrame);
+    if (at == nullptr) return false;
+    at = strings_.put(putSpaces(at, indent), key);
+    if (at == nullptr) return false;
+    at = strings_.put(put(at, kAttributeSeparator), value);
+    if (at == nullptr) return false;
+    out_.advance(put(put(at, kAttributeEnd), kLineEnd));
+    return true;
+  }
+
+  // Lines too long for the buffer (deep indentation, huge texts), piece by piece.
+  void opening(std::uint32_t name, std::size_t depth, std::size_t indent) {
+    if (depth == 0) {
+      out_.write(kKeyword);
+      out_.write(kKeywordGap);
+    }
+    out_.writeRepeated(' ', indent);
+    writeText(out_, file_.stringAt(name));
+    out_.write(kOpeningEnd);
+    out_.write(kLineEnd);
+  }
+
+  void attribute(std::uint32_t key, std::uint32_t value, std::size_t indent) {
+    out_.writeRepeated(' ', indent);
+    writeText(out_, file_.stringAt(key));
+    out_.write(kAttributeSeparator);
+    writeText(out_, file_.stringAt(value));
+    out_.write(kAttributeEnd);
+    out_.write(kLineEnd);
+  }
+
+  const BinaryFile& file_;
+  const StringCopier strings_;
   OutputBuffer& out_;
+};
+
+// Adds up the bytes each line takes, as the writer lays it out.
+class Sizer final : public GroupVisitor {
+ public:
+  explicit Sizer(const BinaryFile& file) : file_(file) {}
+
+  void group(const WalkedGroup& group, std::size_t depth) override {
+    const std::uint64_t indent = kIndentPerLevel * std::uint64_t(depth);
+    if (depth == 0) size += kKeyword.size() + kKeywordGap.size();
+    size += indent + written(group.nameOffset) + kOpeningEnd.size() + kLineEnd.size();
+    forEachPair(file_, group, [&](std::uint32_t key, std::uint32_t value) {
+      size += indent + written(key) + kAttributeSeparator.size() + written(value) +
+              kAttributeEnd.size() + kLineEnd.size();
+    });
+  }
+  void closed(std::uint32_t, std::size_t depth, std::uint32_t, bool) override {
+    size += kIndentPerLevel * std::uint64_t(depth) + kClosing.size() + kLineEnd.size() +
+            (depth != 0 ? kLineEnd.size() : 0);
+  }
+
+  std::uint64_t size = 0;
+
+ private:
+  // A text as written: every line feed in it becomes two bytes.
+  std::uint64_t written(std::uint32_t offset) const {
+    const std::string_view text = file_.stringAt(offset);
+    return text.size() + std::uint64_t(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  const BinaryFile& file_;
 };
 
 }  // namespace
 
-bool writeTextSource(const BinaryIndex& index, OutputBuffer& out) {
-  const std::vector<IndexedGroup>& groups = index.groups;
-  Writer writer(index, out);
-  // The groups lie in document order, so one pass writes every opening line
-  // in turn. `open` holds where the subtree of each group on the way down
-  // ends; a group is closed once the next group to write lies past its end.
-  std::vector<std::uint32_t> open;
-  for (std::size_t id = 0; id < groups.size(); ++id) {
-    while (!open.empty() && open.back() <= id) {
-      open.pop_back();
-      writer.closing(open.size());
-    }
-    if (out.failed()) return false;
-    writer.openingAndAttributes(groups[id], open.size());
-    open.push_back(groups[id].end);
-  }
-  while (!open.empty() && !out.failed()) {
-    open.pop_back();
-    writer.closing(open.size());
-  }
+bool writeTextSource(const BinaryFile& file, OutputBuffer& out) {
+  Writer writer(file, out);
+  walkBinaryFile(file, writer);
   return !out.failed();
 }
 
-std::uint64_t textSourceSize(const BinaryIndex& index) {
-  TextCache texts(index);
-  // Each text as written: every line feed in it becomes two bytes.
-  auto written = [&](std::uint32_t offset) {
-    const std::string_view text = texts.at(offset);
-    return text.size() + std::uint64_t(std::count(text.begin(), text.end(), '\n'));
-  };
-  std::uint64_t size = 5;  // "XMLB "
-  std::vector<std::uint32_t> open;
-  for (std::size_t id = 0; id < index.groups.size(); ++id) {
-    const IndexedGroup& group = index.groups[id];
-    while (!open.empty() && open.back() <= id) open.pop_back();
-    const std::uint64_t indent = kIndentPerLevel * std::uint64_t(open.size());
-    // The opening line, and the closing line with the empty line after a child's.
-    size += indent + written(group.nameOffset) + 4 + indent + 3 + (open.empty() ? 0 : 2);
-    index.forEachPair(group, [&](std::uint32_t keyOffset, std::uint32_t valueOffset) {
-      size += indent + written(keyOffset) + 3 + written(valueOffset) + 4;
-    });
-    open.push_back(group.end);
-  }
-  return size;
+std::optional<Fault> measureTextSource(const BinaryFile& file, std::uint64_t& size) {
+  Sizer sizer(file);
+  std::optional<Fault> fault = walkBinaryFile(file, sizer);
+  size = sizer.size;
+  return fault;
 }
 
 }  // namespace vell::detail

@@ -1,26 +1,40 @@
 #pragma once
-// The binary file's fixed numbers: an 8-byte header, then one record per
-// group in pre-order (nameOffset, nextSiblingOffset, firstChildOffset,
+// The binary file's layout: an 8-byte header, then one record per group in
+// pre-order (nameOffset, nextSiblingOffset, firstChildOffset,
 // attributeCount, then a keyOffset/valueOffset pair per attribute; all
 // little-endian 32-bit words), then the pool of zero-terminated strings.
+// Offsets count from the start of the file.
 
 #include <cstdint>
 
+#include "bytes/unaligned.hpp"
+
 namespace vell::detail {
 
-inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kHeaderWord0 = 0x000011B1u;
 inline constexpr std::uint32_t kHeaderWord1 = 0x00000001u;
 inline constexpr std::uint64_t kHeaderSize = 8;
+
+// A record's fixed words, by their offset inside the record.
+inline constexpr std::uint64_t kRecordName = 0;
+inline constexpr std::uint64_t kRecordNextSibling = 4;
+inline constexpr std::uint64_t kRecordFirstChild = 8;
+inline constexpr std::uint64_t kRecordAttributeCount = 12;
 inline constexpr std::uint64_t kRecordFixedSize = 16;
+// An attribute pair's words, by their offset inside the pair.
+inline constexpr std::uint64_t kPairKey = 0;
+inline constexpr std::uint64_t kPairValue = 4;
 inline constexpr std::uint64_t kPairSize = 8;
+
+// The first record starts right after the header and its first word, the
+// root's name, is the pool's first string: that word tells where the pool
+// starts. A file shorter than the header and that word is damaged.
+inline constexpr std::uint64_t kPoolStartWord = kHeaderSize + kRecordName;
+inline constexpr std::uint64_t kSmallestFileSize = kPoolStartWord + 4;
+
+// The link of a record without a next sibling or first child.
+inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 // Offsets are 32-bit words: a file may be at most this long.
 inline constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
-
-inline std::uint32_t loadWord(const char* at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(at);
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
 
 }  // namespace vell::detail

@@ -431,7 +431,9 @@ TEST(Decompile, TheTextSizeIsKnownBeforeWriting) {
     if (!text) continue;
     detail::BinaryIndex index;
     ASSERT_FALSE(detail::indexBinaryFile(file, index));
-    EXPECT_EQ(detail::textSourceSize(index), text->size());
+    std::uint64_t size = 0;
+    ASSERT_FALSE(detail::measureTextSource(index, size));
+    EXPECT_EQ(size, text->size());
     ++sized;
   }
   EXPECT_GE(sized, 10);

@@ -1,0 +1,221 @@
+#include "binary_walk.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
+
+namespace vell::detail {
+
+namespace {
+
+// Where the next record of each depth is expected. Entry k: the next sibling
+// of the group last placed at depth k, or the first child of the group at
+// depth k - 1. Entry 0 starts at 0, which never matches: no record lies
+// before offset 8, and a root with a sibling is refused.
+//
+// The shallow depths, all that most files have, are compared one by one;
+// deeper ones go through a min-heap over (position, depth), which finds the
+// lowest depth that expects a given position without scanning every level,
+// so deep files are walked in n log n rather than n x depth.
+class ExpectedPositions {
+ public:
+  ExpectedPositions() : entries_{0} {}
+
+  std::size_t size() const { return entries_.size(); }
+  std::uint32_t at(std::size_t depth) const { return entries_[depth]; }
+
+  void set(std::size_t depth, std::uint32_t position) {
+    entries_[depth] = position;
+    if (depth >= kScannedDepths) heap_.push(queued(position, depth));
+  }
+  void append(std::uint32_t position) {
+    entries_.push_back(position);
+    if (entries_.size() > kScannedDepths) heap_.push(queued(position, entries_.size() - 1));
+  }
+  void cut(std::size_t count) { entries_.resize(count); }
+
+  // The lowest depth in 1..maxDepth whose entry equals `position`, or -1.
+  long long lowestMatch(std::uint32_t position, std::size_t maxDepth) {
+    long long found = -1;
+    const std::size_t scanEnd = std::min({maxDepth + 1, entries_.size(), kScannedDepths});
+    for (std::size_t depth = 1; depth < scanEnd; ++depth) {
+      if (entries_[depth] == position) {
+        found = (long long)depth;
+        break;
+      }
+    }
+    if (!heap_.empty()) found = lowestQueuedMatch(position, maxDepth, found);
+    return found;
+  }
+
+ private:
+  // Every queued position up to `position` is dropped: record positions
+  // only grow, so none of them can match again. The heap holds the deeper
+  // entries only, so a match there never beats one found by the scan. An
+  // entry is queued again each time it is set, so a queued one counts only
+  // while it is still the entry's value.
+  long long lowestQueuedMatch(std::uint32_t position, std::size_t maxDepth, long long found) {
+    while (!heap_.empty() && std::uint32_t(heap_.top() >> 32) <= position) {
+      const std::uint64_t top = heap_.top();
+      heap_.pop();
+      const auto at = std::uint32_t(top >> 32);
+      const auto depth = std::size_t(top & 0xFFFFFFFFu);
+      const bool current = depth < entries_.size() && entries_[depth] == at;
+      if (found < 0 && at == position && current && depth <= maxDepth) found = (long long)depth;
+    }
+    return found;
+  }
+
+  static constexpr std::size_t kScannedDepths = 16;
+  // Position in the high half and depth in the low half, so that the
+  // smallest value is the lowest position and, among equal ones, the lowest
+  // depth. Depths are below 2^28: every record takes 16 bytes of a file
+  // under 4 GiB.
+  static std::uint64_t queued(std::uint32_t position, std::size_t depth) {
+    return std::uint64_t(position) << 32 | std::uint64_t(depth);
+  }
+  std::vector<std::uint32_t> entries_;
+  std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> heap_;
+};
+
+// The walk's state: the path of groups down to the current one, which is
+// always the last group begun, and the positions the next records may take.
+class RecordWalk {
+ public:
+  RecordWalk(const BinaryFile& file, GroupVisitor& visitor) : file_(file), visitor_(visitor) {}
+
+  std::optional<Fault> run() {
+    path_.push_back(0);
+    current_ = WalkedGroup{0, 0, std::uint32_t(kHeaderSize), std::uint32_t(kHeaderSize), 0};
+    std::uint64_t position = kHeaderSize;
+    while (position < file_.poolStart) {
+      if (position + kRecordFixedSize > file_.poolStart) return Fault(FaultKind::damagedRecordOverrun);
+      placeRecord(std::uint32_t(position));
+      if (std::optional<Fault> fault = readRecord(position)) return fault;
+    }
+    visitor_.group(current_, path_.size() - 1);
+    closeFrom(0, false);
+    return std::nullopt;
+  }
+
+ private:
+  // Decides which group the record at `here` belongs to: the next child of
+  // the lowest level that expects it, the first child of the current group,
+  // or else the current group itself, whose records lie back to back.
+  void placeRecord(std::uint32_t here) {
+    const std::size_t level = path_.size() - 1;
+    const long long sibling = expected_.lowestMatch(here, level);
+    if (sibling >= 0) {
+      const auto depth = std::size_t(sibling);
+      visitor_.group(current_, level);
+      closeFrom(depth, true);
+      expected_.cut(depth + 1);
+      begin(here);
+    } else if (expected_.size() > level + 1 && expected_.at(level + 1) == here) {
+      visitor_.group(current_, level);
+      begin(here);
+    }
+  }
+
+  void begin(std::uint32_t firstRecord) {
+    const std::uint32_t id = current_.id + 1;
+    path_.push_back(id);
+    current_ = WalkedGroup{id, 0, firstRecord, firstRecord, 0};
+  }
+
+  // Every group on the path from `depth` down leaves it, deepest first: its
+  // subtree ends before the group begun next. The one at `depth` is followed
+  // by its next sibling when `bySibling`.
+  void closeFrom(std::size_t depth, bool bySibling) {
+    const std::uint32_t end = current_.id + 1;
+    for (std::size_t k = path_.size(); k-- > depth;) {
+      visitor_.closed(path_[k], k, end, bySibling && k == depth);
+    }
+    path_.resize(depth);
+  }
+
+  // Reads the record at `position` into the current group and moves past it.
+  std::optional<Fault> readRecord(std::uint64_t& position) {
+    const char* record = file_.file.data() + position;
+    const std::size_t depth = path_.size() - 1;
+    current_.nameOffset = loadLittleEndian32(record + kRecordName);
+    const std::uint32_t nextSibling = loadLittleEndian32(record + kRecordNextSibling);
+    const std::uint32_t firstChild = loadLittleEndian32(record + kRecordFirstChild);
+    const auto attributeCount = std::int32_t(loadLittleEndian32(record + kRecordAttributeCount));
+    position += kRecordFixedSize;
+    if (nextSibling != kNoLink) {
+      if (depth == 0) return Fault(FaultKind::damagedRootSibling);
+      expected_.set(depth, nextSibling);
+    }
+    if (firstChild != kNoLink) expected_.append(firstChild);
+    // A count with the top bit set reads no pairs.
+    if (attributeCount > 0) {
+      const std::uint64_t pairBytes = kPairSize * std::uint64_t(attributeCount);
+      if (position + pairBytes > file_.poolStart) return Fault(FaultKind::damagedRecordOverrun);
+      position += pairBytes;
+      // At most (4 GiB) / 8 pairs fit in a file: the sum stays in 32 bits.
+      current_.attributeCount += std::uint32_t(attributeCount);
+    }
+    current_.recordsEnd = std::uint32_t(position);
+    return std::nullopt;
+  }
+
+  const BinaryFile& file_;
+  GroupVisitor& visitor_;
+  std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
+  WalkedGroup current_{};
+  ExpectedPositions expected_;
+};
+
+}  // namespace
+
+std::string_view BinaryFile::stringAt(std::uint32_t offset) const {
+  if (!namesString(offset)) return {};
+  const char* begin = file.data() + offset;
+  // The file ends with a zero byte, so one is always found.
+  const auto* zero = static_cast<const char*>(std::memchr(begin, 0, file.size() - offset));
+  return {begin, std::size_t(zero - begin)};
+}
+
+std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file) {
+  file = BinaryFile{};
+  const std::uint64_t fileSize = bytes.size();
+  if (fileSize == 0) return Fault(FaultKind::binaryBlank);
+  if (fileSize < kSmallestFileSize) return Fault(FaultKind::damagedTooShort);
+  if (fileSize > kMaxFileSize) return Fault(FaultKind::damagedTooLarge);
+  const std::uint32_t poolStart = loadLittleEndian32(bytes.data() + kPoolStartWord);
+  if (poolStart <= kHeaderSize || poolStart > fileSize) return Fault(FaultKind::damagedPoolStart);
+  if (poolStart == fileSize) return Fault(FaultKind::noEntries);
+  if (bytes.back() != '\0') return Fault(FaultKind::damagedUnterminated);
+  file = BinaryFile{bytes, poolStart};
+  return std::nullopt;
+}
+
+std::optional<Fault> walkBinaryFile(const BinaryFile& file, GroupVisitor& visitor) {
+  return RecordWalk(file, visitor).run();
+}
+
+std::optional<Fault> checkRecords(const BinaryFile& file) {
+  class KeepsNothing final : public GroupVisitor {
+    void group(const WalkedGroup&, std::size_t) override {}
+    void closed(std::uint32_t, std::size_t, std::uint32_t, bool) override {}
+  } keepsNothing;
+  return walkBinaryFile(file, keepsNothing);
+}
+
+std::size_t countRecords(const BinaryFile& file) {
+  std::size_t count = 0;
+  std::uint64_t position = kHeaderSize;
+  while (position + kRecordFixedSize <= file.poolStart) {
+    ++count;
+    const char* record = file.file.data() + position;
+    const auto attributeCount = std::int32_t(loadLittleEndian32(record + kRecordAttributeCount));
+    position += kRecordFixedSize;
+    if (attributeCount > 0) position += kPairSize * std::uint64_t(attributeCount);
+  }
+  return count;
+}
+
+}  // namespace vell::detail

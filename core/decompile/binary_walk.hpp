@@ -1,0 +1,94 @@
+#pragma once
+// A binary file read record by record, in one pass and in file order. The
+// walk finds which records make up each group, the depth of each group and
+// where each subtree ends, and tells a visitor as it goes: the decompiler
+// writes the text as the groups come, the document keeps an index of them.
+// Nothing is kept per group here; the walk holds one entry per level of the
+// path down to the current group.
+//
+// The file is hostile: every position is computed in 64 bits and checked
+// against the file before it is read, and what the format cannot describe is
+// refused with a fault.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "format/layout.hpp"
+#include "vell/fault.hpp"
+
+namespace vell::detail {
+
+// A binary file whose size, pool start and last byte have been checked.
+struct BinaryFile {
+  std::string_view file;
+  std::uint32_t poolStart = 0;
+
+  // The string whose offset is `offset`: an offset names a string exactly
+  // when it lies inside the pool and is the pool's start or follows a zero
+  // byte; the string runs to the next zero byte. Any other offset gives the
+  // empty string.
+  std::string_view stringAt(std::uint32_t offset) const;
+  // Whether `offset` names a string as stringAt reads it.
+  bool namesString(std::uint32_t offset) const {
+    return offset >= poolStart && offset < file.size() &&
+           (offset == poolStart || file[offset - 1] == '\0');
+  }
+};
+
+// Checks what the file's size and header alone show. The fault is the one
+// decompiling the same bytes reports.
+std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file);
+
+// One group with all of its records read. A group's records lie back to
+// back; the name is the one stored by its last record.
+struct WalkedGroup {
+  std::uint32_t id;              // position in document order
+  std::uint32_t nameOffset;
+  std::uint32_t firstRecord;     // file position of its first record
+  std::uint32_t recordsEnd;      // end of its last record
+  std::uint32_t attributeCount;  // pairs over all of its records
+};
+
+class GroupVisitor {
+ public:
+  virtual ~GroupVisitor() = default;
+  // A group whose records have all been read, in document order.
+  virtual void group(const WalkedGroup& group, std::size_t depth) = 0;
+  // The subtree of group `id` ends before group `end`, the next group after
+  // it in document order (or the number of groups). `bySibling`: group `end`
+  // is its next sibling. Told after the group itself, deepest first.
+  virtual void closed(std::uint32_t id, std::size_t depth, std::uint32_t end, bool bySibling) = 0;
+};
+
+// Walks the records of a checked file. The fault, if any, is told after the
+// groups before it; a visitor that must see a sound file whole walks it once
+// with a visitor that keeps nothing first.
+std::optional<Fault> walkBinaryFile(const BinaryFile& file, GroupVisitor& visitor);
+
+// The same walk telling no one: the fault, if any, of a file whose header
+// checkBinaryFile has passed.
+std::optional<Fault> checkRecords(const BinaryFile& file);
+
+// How many records lie back to back from the header up to the pool, counted
+// from their attribute counts alone: a file holds at most this many groups.
+std::size_t countRecords(const BinaryFile& file);
+
+// Calls `visit(keyOffset, valueOffset)` for each attribute pair of the
+// group, in order, across all of its records.
+template <typename Visit>
+void forEachPair(const BinaryFile& file, const WalkedGroup& group, Visit&& visit) {
+  const char* bytes = file.file.data();
+  std::uint64_t record = group.firstRecord;
+  while (record < group.recordsEnd) {
+    // A count with the top bit set reads no pairs.
+    const auto count = std::int32_t(loadLittleEndian32(bytes + record + kRecordAttributeCount));
+    std::uint64_t pair = record + kRecordFixedSize;
+    for (std::int32_t i = 0; i < count; ++i, pair += kPairSize) {
+      visit(loadLittleEndian32(bytes + pair + kPairKey), loadLittleEndian32(bytes + pair + kPairValue));
+    }
+    record = pair;
+  }
+}
+
+}  // namespace vell::detail
