@@ -176,7 +176,7 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
 bool startsWithBinaryHeader(std::string_view bytes) {
   return bytes.size() >= detail::kHeaderSize &&
          detail::loadLittleEndian32(bytes.data()) == detail::kHeaderWord0 &&
-         detail::loadLittleEndian32(bytes.data() + 4) == detail::kHeaderWord1;
+         detail::loadLittleEndian32(bytes.data() + detail::kWordSize) == detail::kHeaderWord1;
 }
 
 bool looksLikeTextSource(std::string_view bytes) {

@@ -212,8 +212,8 @@ const char* vell_version(void) { return vell::kVersionText; }
 
 int vell_is_binary(const char* bytes, size_t size) {
   return bytes && size >= vell::detail::kHeaderSize &&
-         vell::detail::loadWord(bytes) == vell::detail::kHeaderWord0 &&
-         vell::detail::loadWord(bytes + 4) == vell::detail::kHeaderWord1;
+         vell::detail::loadLittleEndian32(bytes) == vell::detail::kHeaderWord0 &&
+         vell::detail::loadLittleEndian32(bytes + vell::detail::kWordSize) == vell::detail::kHeaderWord1;
 }
 
 vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault) {

@@ -46,11 +46,23 @@ std::optional<Fault> layOutPool(const TextTree& tree, PoolLayout& pool) {
   return std::nullopt;
 }
 
-void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
-  out.writeWord(kHeaderWord0);
-  out.writeWord(kHeaderWord1);
+namespace {
 
-  // Each record's file position; one more entry for the end of the area.
+void storeRecordHead(char* at, std::uint32_t name, std::uint32_t nextSibling,
+                     std::uint32_t firstChild, std::uint32_t attributeCount) {
+  storeWord(at + kRecordName, name);
+  storeWord(at + kRecordNextSibling, nextSibling);
+  storeWord(at + kRecordFirstChild, firstChild);
+  storeWord(at + kRecordAttributeCount, attributeCount);
+}
+
+void storePair(char* at, std::uint32_t key, std::uint32_t value) {
+  storeWord(at + kPairKey, key);
+  storeWord(at + kPairValue, value);
+}
+
+// Each record's file position; one more entry for the end of the area.
+std::vector<std::uint32_t> recordPositions(const TextTree& tree) {
   const std::size_t count = tree.groups.size();
   std::vector<std::uint32_t> position(count + 1);
   std::uint64_t at = kHeaderSize;
@@ -59,48 +71,67 @@ void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer&
     at += recordSize(tree.groups[i]);
   }
   position[count] = std::uint32_t(at);
+  return position;
+}
 
-  const auto poolStart = std::uint32_t(kHeaderSize + pool.recordAreaSize);
-  auto fileOffset = [&](std::uint32_t id) { return poolStart + pool.offsets[id]; };
+class RecordWriter {
+ public:
+  RecordWriter(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out)
+      : tree_(tree), pool_(pool), out_(out),
+        poolStart_(std::uint32_t(kHeaderSize + pool.recordAreaSize)) {}
 
+  void write(const TextGroup& group, std::uint32_t nextSibling, std::uint32_t firstChild) {
+    const TextAttribute* attribute = tree_.attributes.data() + group.firstAttribute;
+    const std::uint32_t name = fileOffset(group.name);
+    if (char* p = out_.room(std::size_t(recordSize(group)))) {
+      storeRecordHead(p, name, nextSibling, firstChild, group.attributeCount);
+      p += kRecordFixedSize;
+      for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute, p += kPairSize) {
+        storePair(p, fileOffset(attribute->key), fileOffset(attribute->value));
+      }
+      out_.advance(p);
+      return;
+    }
+    // A record larger than the whole buffer: piece by piece.
+    char head[kRecordFixedSize];
+    storeRecordHead(head, name, nextSibling, firstChild, group.attributeCount);
+    out_.write(std::string_view(head, sizeof head));
+    for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute) {
+      char pair[kPairSize];
+      storePair(pair, fileOffset(attribute->key), fileOffset(attribute->value));
+      out_.write(std::string_view(pair, sizeof pair));
+    }
+  }
+
+ private:
+  std::uint32_t fileOffset(std::uint32_t id) const { return poolStart_ + pool_.offsets[id]; }
+
+  const TextTree& tree_;
+  const PoolLayout& pool_;
+  OutputBuffer& out_;
+  std::uint32_t poolStart_;
+};
+
+void writeRecords(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
+  const std::vector<std::uint32_t> position = recordPositions(tree);
+  const auto count = std::uint32_t(tree.groups.size());
+  RecordWriter records(tree, pool, out);
   // The subtree ends of the groups open around the one being written: a
   // group is its parent's last child when its subtree ends with the parent's.
   std::vector<std::uint32_t> openEnds;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const TextGroup& group = tree.groups[i];
     while (!openEnds.empty() && openEnds.back() <= i) openEnds.pop_back();
-    const std::uint32_t parentEnd = openEnds.empty() ? std::uint32_t(count) : openEnds.back();
+    const std::uint32_t parentEnd = openEnds.empty() ? count : openEnds.back();
     const bool hasChildren = group.end > i + 1;
-    const std::uint32_t nextSibling = group.end == parentEnd ? kNoLink : position[group.end];
-    const std::uint32_t firstChild = hasChildren ? position[i + 1] : kNoLink;
-    const TextAttribute* attribute = tree.attributes.data() + group.firstAttribute;
-    const std::size_t bytes = std::size_t(recordSize(group));
-    if (char* p = out.room(bytes)) {
-      storeWord(p, fileOffset(group.name));
-      storeWord(p + 4, nextSibling);
-      storeWord(p + 8, firstChild);
-      storeWord(p + 12, group.attributeCount);
-      p += kRecordFixedSize;
-      for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute, p += kPairSize) {
-        storeWord(p, fileOffset(attribute->key));
-        storeWord(p + 4, fileOffset(attribute->value));
-      }
-      out.advance(p);
-    } else {
-      // A record larger than the whole buffer: word by word.
-      out.writeWord(fileOffset(group.name));
-      out.writeWord(nextSibling);
-      out.writeWord(firstChild);
-      out.writeWord(group.attributeCount);
-      for (std::uint32_t a = 0; a < group.attributeCount; ++a, ++attribute) {
-        out.writeWord(fileOffset(attribute->key));
-        out.writeWord(fileOffset(attribute->value));
-      }
-    }
+    records.write(group, group.end == parentEnd ? kNoLink : position[group.end],
+                  hasChildren ? position[i + 1] : kNoLink);
     if (hasChildren) openEnds.push_back(group.end);
     if (out.failed()) return;
   }
+}
 
+void writePool(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
   for (std::uint32_t id : pool.order) {
     const std::string_view text = tree.strings.at(id);
     if (char* p = out.room(text.size() + 1)) {
@@ -112,6 +143,17 @@ void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer&
       out.write(std::string_view("\0", 1));
     }
   }
+}
+
+}  // namespace
+
+void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
+  char header[kHeaderSize];
+  storeWord(header, kHeaderWord0);
+  storeWord(header + kWordSize, kHeaderWord1);
+  out.write(std::string_view(header, sizeof header));
+  writeRecords(tree, pool, out);
+  if (!out.failed()) writePool(tree, pool, out);
 }
 
 }  // namespace vell::detail

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "format/layout.hpp"
+#include "format/text_layout.hpp"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -18,12 +19,12 @@ namespace vell::detail {
 
 namespace {
 
-constexpr std::size_t kIndentPerLevel = 3;
 constexpr char kEndByte = 0x1A;
 
-// Everything but the last 2 characters, or all of it when fewer than 2 are there.
-std::string_view dropLastTwo(std::string_view text) {
-  return text.size() < 2 ? text : text.substr(0, text.size() - 2);
+// Everything but the line's closing characters (" {" or " ;"), or all of it
+// when fewer are there.
+std::string_view withoutLineEnd(std::string_view text) {
+  return text.size() < kTrailingCut ? text : text.substr(0, text.size() - kTrailingCut);
 }
 
 // The characters that decide a line's kind, and carriage returns, which
@@ -238,9 +239,10 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
       // The character before the "=" is dropped; an "=" inside the
       // indentation (or right after it) leaves the key running to the
       // line's end.
-      const std::string_view key =
-          equalsAt >= indent + 1 ? text.substr(indent, equalsAt - indent - 1) : text.substr(indent);
-      addAttribute(key, dropLastTwo(text.substr(equalsAt + 2)));
+      const std::string_view key = equalsAt >= indent + kKeyEndBeforeEquals
+                                       ? text.substr(indent, equalsAt - indent - kKeyEndBeforeEquals)
+                                       : text.substr(indent);
+      addAttribute(key, withoutLineEnd(text.substr(equalsAt + kValueAfterEquals)));
       return;
     }
     case LineKind::other: return;
@@ -303,7 +305,7 @@ std::string_view splitFirstWord(std::string_view& text) {
 }
 
 std::string_view childGroupName(std::string_view line, std::size_t depth) {
-  return dropLastTwo(line.substr(kIndentPerLevel * depth));
+  return withoutLineEnd(line.substr(kIndentPerLevel * depth));
 }
 
 std::optional<Fault> readTextSource(std::string_view text, TextTree& tree) {

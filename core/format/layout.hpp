@@ -11,6 +11,9 @@
 
 namespace vell::detail {
 
+// Every number in the file is one little-endian word of this many bytes.
+inline constexpr std::uint64_t kWordSize = 4;
+
 inline constexpr std::uint32_t kHeaderWord0 = 0x000011B1u;
 inline constexpr std::uint32_t kHeaderWord1 = 0x00000001u;
 inline constexpr std::uint64_t kHeaderSize = 8;
@@ -30,7 +33,7 @@ inline constexpr std::uint64_t kPairSize = 8;
 // root's name, is the pool's first string: that word tells where the pool
 // starts. A file shorter than the header and that word is damaged.
 inline constexpr std::uint64_t kPoolStartWord = kHeaderSize + kRecordName;
-inline constexpr std::uint64_t kSmallestFileSize = kPoolStartWord + 4;
+inline constexpr std::uint64_t kSmallestFileSize = kPoolStartWord + kWordSize;
 
 // The link of a record without a next sibling or first child.
 inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;

@@ -35,13 +35,6 @@ void OutputBuffer::writeRepeated(char byte, std::uint64_t count) {
   }
 }
 
-void OutputBuffer::writeWord(std::uint32_t word) {
-  if (char* at = room(4)) {
-    storeWord(at, word);
-    advance(at + 4);
-  }
-}
-
 bool OutputBuffer::finish() {
   flush();
   return !failed_;

@@ -35,7 +35,6 @@ class OutputBuffer {
 
   void write(std::string_view bytes);
   void writeRepeated(char byte, std::uint64_t count);
-  void writeWord(std::uint32_t word);  // little-endian
 
   // Sends what is left. False when any write to the sink failed.
   bool finish();
