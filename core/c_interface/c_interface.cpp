@@ -4,6 +4,8 @@
 
 #include "vell/vell.h"
 
+#include "c_fault.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,14 @@ vell_code convertInto(const char* input, size_t size, vell_bytes* out, vell_faul
 }
 
 }  // namespace
+
+namespace vell::detail {
+
+vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out) {
+  return fault ? report(*fault, out) : succeed(out);
+}
+
+}  // namespace vell::detail
 
 struct vell_document {
   explicit vell_document(vell::Document opened) : document(std::move(opened)) {}
