@@ -57,18 +57,21 @@ def large_text(megabytes, seed=7):
     size = 0
     target = megabytes << 20
 
-    def group(depth):
+    def add(line):
         nonlocal size
+        lines.append(line)
+        size += len(line) + 2
+
+    def group(depth):
         indent = '   ' * depth
-        lines.append('%s%s {' % (indent, rng.choice(names)))
+        add('%s%s {' % (indent, rng.choice(names)))
         for _ in range(rng.randint(2, 7)):
-            lines.append('%s%s = %s ;' % (indent, rng.choice(keys), rng.choice(values)))
+            add('%s%s = %s ;' % (indent, rng.choice(keys), rng.choice(values)))
         if depth < rng.randint(3, 5):
             for _ in range(rng.randint(1, 3)):
                 group(depth + 1)
-        lines.append(indent + '}')
-        lines.append('')
-        size += sum(len(line) + 2 for line in lines[-12:])
+        add(indent + '}')
+        add('')
 
     while size < target:
         group(1)
