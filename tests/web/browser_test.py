@@ -273,6 +273,10 @@ def main():
             const link = document.querySelectorAll('.result')[%d].querySelector('a.download-json');
             return [link.download, await (await fetch(link.href)).text()]; })()''' % index)
         check(exported[0] == 'config.txt.json', 'JSON named %r' % exported[0])
+        native_json = subprocess.run(
+            [os.path.join(program_dir, 'tool', 'vell'), 'dump', '--json', 'config.txtb'],
+            cwd=os.path.join(work, 'native'), capture_output=True, check=True).stdout.decode()
+        check(exported[1] == native_json, 'the JSON is `vell dump --json`\'s')
         document = json.loads(exported[1])
         groups = list(json_paths(document))
         browser.evaluate('document.querySelectorAll(".result")[%d].querySelector(".show-tree")'
