@@ -63,7 +63,7 @@ class JobOutput {
 
   std::optional<JobFault> open() {
     if (job_.destination != Destination::file) return std::nullopt;
-    if (auto fault = file_.open(job_.outputName)) return JobFault::from(*fault, file_.osError());
+    if (auto fault = file_.open(job_.outputName)) return JobFault::fromErrno(*fault, file_.osError());
     return std::nullopt;
   }
 
@@ -85,7 +85,7 @@ class JobOutput {
       return JobFault::from(*fault);
     }
     if (job_.destination == Destination::file) {
-      if (auto failed = file_.commit()) return JobFault::from(*failed, file_.osError());
+      if (auto failed = file_.commit()) return JobFault::fromErrno(*failed, file_.osError());
     } else if (job_.destination == Destination::standardOutput && !standard_.finish()) {
       return writeFault();
     }
@@ -101,7 +101,7 @@ class JobOutput {
   std::optional<JobFault> writeFault() {
     const int error = job_.destination == Destination::file ? file_.osError() : standard_.osError();
     file_.abandon();
-    return JobFault::from(Fault(FaultKind::outputNotWritten), error);
+    return JobFault::fromErrno(Fault(FaultKind::outputNotWritten), error);
   }
 
   const Job& job_;
@@ -126,7 +126,7 @@ std::optional<JobFault> fromJsonFault(const json::JsonReadFault& fault, const Jo
     job.dataFault = true;
     return job;
   }
-  return JobFault::from(std::get<Fault>(fault), input.osError());
+  return JobFault::from(std::get<Fault>(fault), input.reason());
 }
 
 // A text source or JSON, read piece by piece into its tree, then written.
@@ -147,7 +147,7 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   std::optional<Fault> fault = detail::compileFrom(input, output.sink());
   if (fault && fault->kind() == FaultKind::inputNotOpened) {
     output.abandon();
-    return JobFault::from(*fault, input.osError());
+    return JobFault::from(*fault, input.reason());
   }
   return output.finish(fault);
 }
@@ -156,19 +156,19 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
 // `check`) only checked and indexed.
 std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
                                       JobOutput& output) {
-  ByteBuffer bytes;
-  if (!input.readAll(bytes)) return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
-  if (looksLikeTextSource(bytes.view())) {
+  const std::optional<std::string_view> bytes = input.readAll();
+  if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+  if (looksLikeTextSource(*bytes)) {
     return wrongInput("Error: Input file is a text source, not a binary file");
   }
   if (request.command == Command::check) {
     detail::BinaryIndex index;
-    if (auto fault = detail::indexBinaryFile(bytes.view(), index)) return JobFault::from(*fault);
+    if (auto fault = detail::indexBinaryFile(*bytes, index)) return JobFault::from(*fault);
     return std::nullopt;
   }
   if (auto fault = output.open()) return fault;
-  if (request.json) return output.finish(json::writeJson(bytes.view(), output.sink()));
-  return output.finish(detail::decompileBinary(bytes.view(), output.sink()));
+  if (request.json) return output.finish(json::writeJson(*bytes, output.sink()));
+  return output.finish(detail::decompileBinary(*bytes, output.sink()));
 }
 
 }  // namespace
@@ -194,10 +194,10 @@ std::optional<JobFault> runJob(const Request& request, const Job& job) {
     if (job.input == kStandardStream) {
       input.adoptStandardInput();
     } else if (!input.open(job.input)) {
-      return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
+      return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
     }
     if (!input.readAhead()) {
-      return JobFault::from(Fault(FaultKind::inputNotOpened), input.osError());
+      return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
     }
     // Input and output as one file is refused, as the programs refuse it.
     if (job.destination == Destination::file && !job.outputName.empty() &&

@@ -1,10 +1,16 @@
 #include "job_fault.hpp"
 
+#include <utility>
+
 #include "output_platform.hpp"
 
 namespace vell::tool {
 
-JobFault JobFault::from(const Fault& fault, int osError) {
+JobFault JobFault::fromErrno(const Fault& fault, int error) {
+  return from(fault, error != 0 ? platform::reasonText(error) : std::string());
+}
+
+JobFault JobFault::from(const Fault& fault, std::string reason) {
   JobFault job;
   job.message = fault.message();
   job.line = fault.line();
@@ -12,7 +18,7 @@ JobFault JobFault::from(const Fault& fault, int osError) {
   const FaultKind kind = fault.kind();
   job.atOutput = kind == FaultKind::outputNotOpened || kind == FaultKind::outputNotWritten;
   const bool fromSystem = job.atOutput || kind == FaultKind::inputNotOpened;
-  job.osError = fromSystem ? osError : 0;
+  if (fromSystem) job.reason = std::move(reason);
   return job;
 }
 
@@ -29,9 +35,9 @@ std::string faultLine(const std::string& inputName, const std::string& outputNam
   }
   line += ": ";
   line += fault.message;
-  if (fault.osError != 0) {
+  if (!fault.reason.empty()) {
     line += " (";
-    line += platform::reasonText(fault.osError);
+    line += fault.reason;
     line += ')';
   }
   return line;

@@ -21,11 +21,13 @@ struct JobFault {
   std::uint64_t column = 0;  // 0: the line alone
   bool atOutput = false;     // the output, not the input, is the file at fault
   bool dataFault = false;    // exit status 1 rather than 3
-  int osError = 0;           // errno value; 0: no reason from the system
+  std::string reason;        // the system's words; empty: no reason to give
 
   // The fault as the programs report it; input and output faults take the
   // reason given.
-  static JobFault from(const Fault& fault, int osError = 0);
+  static JobFault from(const Fault& fault, std::string reason = {});
+  // The same with the reason as an errno value (0: none).
+  static JobFault fromErrno(const Fault& fault, int error);
 };
 
 // The whole line, without its line end.

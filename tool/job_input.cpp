@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output_platform.hpp"
 #include "platform/files.hpp"
 
 namespace vell::tool {
@@ -21,7 +22,7 @@ bool JobInput::open(const std::string& name) {
   file_ = std::fopen(name.c_str(), "rb");
   owned_ = true;
   if (!file_) {
-    osError_ = errno;
+    reason_ = platform::reasonText(errno);
     return false;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // reads are in large blocks already
@@ -34,13 +35,14 @@ void JobInput::adoptStandardInput() {
 }
 
 bool JobInput::readAhead() {
+  start_ = platform::tell(file_);
   while (headSize_ < kHeadBytes) {
     errno = 0;
     const std::size_t got = std::fread(head_ + headSize_, 1, kHeadBytes - headSize_, file_);
     headSize_ += got;
     if (got == 0) {
       if (!std::ferror(file_)) return true;
-      osError_ = errno;
+      reason_ = platform::reasonText(errno);
       return false;
     }
   }
@@ -57,31 +59,39 @@ std::optional<std::size_t> JobInput::read(char* into, std::size_t room) {
   errno = 0;
   const std::size_t got = std::fread(into, 1, room, file_);
   if (got < room && std::ferror(file_)) {
-    osError_ = errno;
+    reason_ = platform::reasonText(errno);
     return std::nullopt;
   }
   return got;
 }
 
-bool JobInput::readAll(ByteBuffer& into) {
-  // One allocation for a regular file (one spare byte to see the end); a pipe
-  // grows the buffer as it goes.
+std::optional<std::string_view> JobInput::readAll() {
+  // Back to the start, so that the mapping holds the bytes read ahead too.
+  if (start_ >= 0 && platform::seek(file_, start_)) {
+    if (const std::optional<SystemError> error = readWholeStream(file_, mapped_)) {
+      reason_ = systemErrorText(*error);
+      return std::nullopt;
+    }
+    return mapped_.view();
+  }
+  // A pipe: one buffer that doubles as it fills.
+  ByteBuffer& into = buffer_;
   into.resize(0);
-  into.reserve(platform::fileSizeHint(file_) + kHeadBytes + 1);
+  into.reserve(kReadBlock);
   while (true) {
     if (into.capacity() - into.size() < kReadBlock / 4) {
       into.reserve(std::max(into.capacity() * 2, into.size() + kReadBlock));
     }
     const std::size_t room = std::min(into.capacity() - into.size(), kReadBlock);
     const std::optional<std::size_t> got = read(into.data() + into.size(), room);
-    if (!got) return false;
+    if (!got) return std::nullopt;
     into.resize(into.size() + *got);
-    if (*got == 0) return true;
+    if (*got == 0) return into.view();
   }
 }
 
 bool JobInput::isSameFileAs(const std::string& name) const {
-  return file_ && platform::isSameFile(file_, name);
+  return file_ && vell::platform::isSameFile(file_, name);
 }
 
 }  // namespace vell::tool

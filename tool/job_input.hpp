@@ -10,6 +10,7 @@
 
 #include "compile/compile.hpp"
 #include "platform/byte_buffer.hpp"
+#include "platform/file_bytes.hpp"
 
 namespace vell::tool {
 
@@ -28,11 +29,13 @@ class JobInput final : public detail::TextSource {
   std::string_view head() const { return {head_, headSize_}; }
 
   std::optional<std::size_t> read(char* into, std::size_t room) override;
-  // Everything, the bytes read ahead included.
-  bool readAll(ByteBuffer& into);
+  // Everything, the bytes read ahead included: a file that can seek is
+  // mapped (its pages, not a copy), a pipe read into a buffer. Valid as long
+  // as this input; nothing on a read error.
+  std::optional<std::string_view> readAll();
   bool isSameFileAs(const std::string& name) const;
-  // The errno value of the last failure.
-  int osError() const { return osError_; }
+  // The system's reason for the last failure; empty when it gave none.
+  const std::string& reason() const { return reason_; }
 
  private:
   static constexpr std::size_t kHeadBytes = 8;
@@ -41,7 +44,10 @@ class JobInput final : public detail::TextSource {
   char head_[kHeadBytes] = {};
   std::size_t headSize_ = 0;
   std::size_t headServed_ = 0;
-  int osError_ = 0;
+  long long start_ = -1;  // where reading began, for a file that can seek
+  std::string reason_;
+  FileBytes mapped_;
+  ByteBuffer buffer_;
 };
 
 }  // namespace vell::tool
