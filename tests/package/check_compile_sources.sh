@@ -2,9 +2,10 @@
 # Checks vell_compile_sources() of an installed Vell package:
 #   tests/package/check_compile_sources.sh PREFIX
 # configures tests/package/compile_sources against PREFIX (in a copy, with
-# Ninja), builds it, and checks that both binary files are what `vell
-# compile` writes, that a second build runs nothing, and that after touching
-# a.txt a build compiles a.txt again and nothing else.
+# Ninja), builds it, and checks that every binary file is what `vell
+# compile` writes, in the folder its options give it, that a second build
+# runs nothing, that after touching a.txt a build compiles a.txt again and
+# nothing else, and that the files of OUTPUTS install.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -34,11 +35,20 @@ build_commands() {
 cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 
 first=$(build_commands)
-[ "$(printf '%s\n' "$first" | grep -c .)" -eq 2 ] || fail "the first build ran: $first"
+[ "$(printf '%s\n' "$first" | grep -c .)" -eq 5 ] || fail "the first build ran: $first"
 for name in a b; do
   "$vell" compile -o "$work/$name.expected" "$work/src/$name.txt"
   cmp "$build/$name.txtb" "$work/$name.expected" || fail "$name.txtb differs from vell compile"
 done
+# OUTPUT_DIRECTORY: the sources' folders mirrored, so both forest.txt compile.
+for source in levels/forest.txt maps/forest.txt; do
+  "$vell" compile -o "$work/expected.txtb" "$work/src/$source"
+  cmp "$build/game/${source}b" "$work/expected.txtb" || fail "game/${source}b differs"
+done
+# OUTPUTS: the list install(FILES) takes.
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+"$vell" compile -o "$work/expected.txtb" "$work/src/extras/caves.txt"
+cmp "$work/installed/share/game/caves.txtb" "$work/expected.txtb" || fail "caves.txtb was not installed"
 
 again=$(build_commands)
 [ -z "$again" ] || fail "a build without changes ran: $again"
@@ -56,4 +66,4 @@ printf '%s\n' "$after" | grep -q 'a\.txt' || fail "after touching a.txt the buil
 [ "$(ls --full-time "$build/b.txtb")" = "$b_before" ] || fail "b.txtb was written again"
 cmp "$build/a.txtb" "$work/a.expected" || fail "a.txtb differs after the rebuild"
 
-echo "vell_compile_sources: touching one of two sources rebuilt exactly its output"
+echo "vell_compile_sources: outputs in mirrored folders and installed; touching one source rebuilt exactly its output"
