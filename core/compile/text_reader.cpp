@@ -19,8 +19,6 @@ namespace vell::detail {
 
 namespace {
 
-constexpr char kEndByte = 0x1A;
-
 // Everything but the line's closing characters (" {" or " ;"), or all of it
 // when fewer are there.
 std::string_view withoutLineEnd(std::string_view text) {
@@ -108,7 +106,7 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
   if (fault_ || ended_) return fault_;
   // A 0x1A byte ends the text: nothing after it is read.
   if (!piece.empty()) {
-    if (const void* endByte = std::memchr(piece.data(), kEndByte, piece.size())) {
+    if (const void* endByte = std::memchr(piece.data(), kTextEndByte, piece.size())) {
       piece = piece.substr(0, std::size_t(static_cast<const char*>(endByte) - piece.data()));
       ended_ = true;
     }
@@ -156,7 +154,10 @@ std::optional<Fault> TextSourceReader::finish() {
   // Only carriage returns, or nothing at all.
   if (lineNumber_ == 0) return Fault(FaultKind::textBlank);
   if (surplusClosingLine_ != 0) return Fault(FaultKind::bracketCount, surplusClosingLine_);
-  if (!open_.empty()) return Fault(FaultKind::bracketCount, open_.back().openingLine);
+  if (!open_.empty()) {
+    return Fault(FaultKind::bracketCount,
+                 leftOpenLine_ != 0 ? leftOpenLine_ : open_.back().openingLine);
+  }
   return std::nullopt;
 }
 
@@ -197,7 +198,7 @@ void TextSourceReader::rootLine(std::string_view text) {
     return;
   }
   splitFirstWord(text);  // the keyword, never compared
-  openGroup(splitFirstWord(text));
+  openGroup(splitFirstWord(text), 0);
 }
 
 void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t equalsAt) {
@@ -212,11 +213,14 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
         fault_ = Fault(FaultKind::indentation, lineNumber_);
         return;
       }
-      openGroup(childGroupName(text, depth));
+      const std::size_t indent = leadingSpaces(text);
+      noteLeftOpen(openingShowsLeftOpen(indent, open_.back().indent));
+      openGroup(childGroupName(text, depth), indent);
       return;
     }
     case LineKind::closing:
       if (!open_.empty()) {
+        noteLeftOpen(closingShowsLeftOpen(leadingSpaces(text), open_.back().indent));
         closeGroup();
       } else if (surplusClosingLine_ == 0) {
         surplusClosingLine_ = lineNumber_;
@@ -227,33 +231,27 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
         fault_ = Fault(FaultKind::bracketCount, lineNumber_);
         return;
       }
-      const std::size_t indent = kIndentPerLevel * (open_.size() - 1);
-      if (text.size() < indent) {
-        fault_ = Fault(FaultKind::indentation, lineNumber_);
+      AttributeCut cut;
+      if (auto cutFault = cutAttribute(text, open_.size() - 1, equalsAt, cut)) {
+        fault_ = Fault(*cutFault, lineNumber_);
         return;
       }
-      if (equalsAt + 1 == text.size()) {
-        fault_ = Fault(FaultKind::valueAfterEquals, lineNumber_);
-        return;
-      }
-      // The character before the "=" is dropped; an "=" inside the
-      // indentation (or right after it) leaves the key running to the
-      // line's end.
-      const std::string_view key = equalsAt >= indent + kKeyEndBeforeEquals
-                                       ? text.substr(indent, equalsAt - indent - kKeyEndBeforeEquals)
-                                       : text.substr(indent);
-      addAttribute(key, withoutLineEnd(text.substr(equalsAt + kValueAfterEquals)));
+      addAttribute(cut.key, cut.value);
       return;
     }
     case LineKind::other: return;
   }
 }
 
-void TextSourceReader::openGroup(std::string_view name) {
+void TextSourceReader::openGroup(std::string_view name, std::size_t indent) {
   const auto id = std::uint32_t(tree_.groups.size());
   tree_.groups.push_back({tree_.strings.intern(name), 0, 0, 0});
-  open_.push_back({id, 0, 0, false, lineNumber_});
+  open_.push_back({id, 0, 0, false, lineNumber_, indent});
   recordBytes_ += kRecordFixedSize;
+}
+
+void TextSourceReader::noteLeftOpen(bool shows) {
+  if (shows && leftOpenLine_ == 0 && open_.size() > 1) leftOpenLine_ = open_.back().openingLine;
 }
 
 void TextSourceReader::addAttribute(std::string_view key, std::string_view value) {
@@ -294,6 +292,31 @@ void TextSourceReader::closeGroup() {
   closed.attributeCount = group.count;
   closed.end = std::uint32_t(tree_.groups.size());
   open_.pop_back();
+}
+
+LineClass classifyLine(std::string_view line) {
+  RawLine raw;
+  scanLine(line.data(), line.data() + line.size(), raw);
+  return {kindOf(raw.seen), raw.equalsAt};
+}
+
+std::optional<FaultKind> cutAttribute(std::string_view line, std::size_t depth,
+                                      std::size_t equalsAt, AttributeCut& cut) {
+  const std::size_t indent = kIndentPerLevel * depth;
+  if (line.size() < indent) return FaultKind::indentation;
+  if (equalsAt + 1 == line.size()) return FaultKind::valueAfterEquals;
+  // The character before the "=" is dropped; an "=" inside the indentation
+  // (or right after it) leaves the key running to the line's end.
+  cut.key = equalsAt >= indent + kKeyEndBeforeEquals
+                ? line.substr(indent, equalsAt - indent - kKeyEndBeforeEquals)
+                : line.substr(indent);
+  cut.value = withoutLineEnd(line.substr(equalsAt + kValueAfterEquals));
+  return std::nullopt;
+}
+
+std::size_t leadingSpaces(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? line.size() : first;
 }
 
 std::string_view splitFirstWord(std::string_view& text) {

@@ -12,12 +12,49 @@
 #include <string_view>
 #include <vector>
 
+#include "format/text_layout.hpp"
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::detail {
 
 enum class LineKind { opening, closing, attribute, other };
+
+// A byte that ends the text: nothing after it is read.
+inline constexpr char kTextEndByte = 0x1A;
+
+// A line's kind, decided by the braces and "=" it holds, and where its
+// first "=" stands (when it holds one).
+struct LineClass {
+  LineKind kind;
+  std::size_t equalsAt;
+};
+// `line` holds no line feed and no carriage return.
+LineClass classifyLine(std::string_view line);
+
+// The key and value cut from an attribute line of a group at `depth` whose
+// first "=" stands at `equalsAt`; a fault kind where the line is too short
+// for the cuts.
+struct AttributeCut {
+  std::string_view key;
+  std::string_view value;
+};
+std::optional<FaultKind> cutAttribute(std::string_view line, std::size_t depth,
+                                      std::size_t equalsAt, AttributeCut& cut);
+
+// The number of spaces a line starts with.
+std::size_t leadingSpaces(std::string_view line);
+
+// Which group was left without its closing line, as the indentation tells
+// it: an opening line indented no deeper than the innermost open group, or a
+// closing line indented less than it, shows that group was left open (when
+// it is not the root, whose line the bracket fault names anyway).
+inline bool openingShowsLeftOpen(std::size_t indent, std::size_t innermostIndent) {
+  return indent <= innermostIndent;
+}
+inline bool closingShowsLeftOpen(std::size_t indent, std::size_t innermostIndent) {
+  return indent < innermostIndent;
+}
 
 // A line as found in the text: where it ends and what the one pass over its
 // bytes saw.
@@ -53,12 +90,16 @@ class TextSourceReader {
     std::uint32_t count;  // in the first run
     bool split;
     std::uint64_t openingLine;
+    std::size_t indent;  // spaces in front of the opening line
   };
 
   void take(const RawLine& raw, bool endsInLineFeed);
   void rootLine(std::string_view text);
   void line(std::string_view text, LineKind kind, std::size_t equalsAt);
-  void openGroup(std::string_view name);
+  void openGroup(std::string_view name, std::size_t indent);
+  // Notes the innermost open group as left open when `shows` and no earlier
+  // line showed one.
+  void noteLeftOpen(bool shows);
   void addAttribute(std::string_view key, std::string_view value);
   void closeGroup();
 
@@ -69,6 +110,7 @@ class TextSourceReader {
   std::string cleaned_;  // a line without its carriage returns
   std::uint64_t lineNumber_ = 0;
   std::uint64_t surplusClosingLine_ = 0;
+  std::uint64_t leftOpenLine_ = 0;  // opening line of the group first shown left open
   std::uint64_t recordBytes_ = 0;
   std::optional<Fault> fault_;
   bool ended_ = false;  // a 0x1A byte was read
@@ -79,7 +121,8 @@ class TextSourceReader {
 // misplaced first brace (line 1), a line too short for its indentation or an
 // attribute without room for a value (that line), unbalanced brackets (the
 // surplus closing line, a line that opens a group or holds an attribute after
-// the root has closed, or the opening line of the innermost group left open),
+// the root has closed, or the opening line of the group that the indentation
+// first shows was left open, else of the innermost group left open),
 // and a file that would pass 4 GiB.
 std::optional<Fault> readTextSource(std::string_view text, TextTree& tree);
 

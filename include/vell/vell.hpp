@@ -1,8 +1,9 @@
 #pragma once
 // Everything the library offers: converting in memory and reading binary
-// files in place.
+// files in place; checking text sources and binary files beyond that.
 
 #include "convert.hpp"   // IWYU pragma: export
 #include "document.hpp"  // IWYU pragma: export
 #include "fault.hpp"     // IWYU pragma: export
+#include "lint.hpp"      // IWYU pragma: export
 #include "version.hpp"   // IWYU pragma: export

@@ -1,0 +1,97 @@
+// vell::verify: a binary file that opens may still hold words that
+// decompiling quietly reads as nothing. Each is named here with its position.
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "decompile/binary_index.hpp"
+#include "vell/lint.hpp"
+
+namespace vell {
+
+namespace {
+
+class BinaryCheck {
+ public:
+  BinaryCheck(const detail::BinaryIndex& index, std::vector<Warning>& warnings)
+      : file_(index.file), poolStart_(index.poolStart), warnings_(warnings) {}
+
+  void run() {
+    // The records lie back to back up to the pool: indexing has checked that.
+    std::uint64_t position = detail::kHeaderSize;
+    while (position < poolStart_) {
+      starts_.push_back(std::uint32_t(position));
+      const auto count = std::int32_t(word(position + 12));
+      position += detail::kRecordFixedSize;
+      if (count > 0) position += detail::kPairSize * std::uint64_t(count);
+    }
+    for (const std::uint32_t record : starts_) {
+      offset(record, "name");
+      link(record, record + 4, "next-sibling");
+      link(record, record + 8, "first-child");
+      const auto count = std::int32_t(word(record + 12));
+      std::uint64_t pair = record + detail::kRecordFixedSize;
+      for (std::int32_t i = 0; i < count; ++i, pair += detail::kPairSize) {
+        offset(pair, "key");
+        offset(pair + 4, "value");
+      }
+    }
+  }
+
+ private:
+  std::uint32_t word(std::uint64_t position) const {
+    return detail::loadWord(file_.data() + position);
+  }
+
+  void add(WarningKind kind, std::uint64_t position, std::string message) {
+    warnings_.push_back(Warning{kind, 0, 0, position, std::move(message)});
+  }
+
+  void offset(std::uint64_t position, const char* what) {
+    const std::uint32_t at = word(position);
+    const std::string named = std::string("the ") + what + " offset " + std::to_string(at);
+    if (at >= file_.size()) {
+      add(WarningKind::offsetPastEnd, position,
+          named + " lies past the end of the file (" + std::to_string(file_.size()) +
+              " bytes): the file is cut short, and the " + what + " reads as empty");
+    } else if (at < poolStart_) {
+      add(WarningKind::offsetNamesNoString, position,
+          named + " lies before the strings (they start at " + std::to_string(poolStart_) +
+              "): the " + what + " reads as empty");
+    } else if (at != poolStart_ && file_[at - 1] != '\0') {
+      add(WarningKind::offsetNamesNoString, position,
+          named + " lies inside a string, not at its start: the " + what + " reads as empty");
+    }
+  }
+
+  void link(std::uint32_t record, std::uint64_t position, const char* what) {
+    const std::uint32_t to = word(position);
+    if (to == detail::kNoLink) return;
+    if (to > record && std::binary_search(starts_.begin(), starts_.end(), to)) return;
+    add(WarningKind::linkOutsideRecords, position,
+        std::string("the ") + what + " link " + std::to_string(to) +
+            (to <= record ? " leads back, not to a later record" : " leads to no record") +
+            ": it is ignored");
+  }
+
+  std::string_view file_;
+  std::uint32_t poolStart_;
+  std::vector<Warning>& warnings_;
+  std::vector<std::uint32_t> starts_;
+};
+
+}  // namespace
+
+Result<std::vector<Warning>> verify(std::string_view binary) {
+  try {
+    detail::BinaryIndex index;
+    if (auto fault = detail::indexBinaryFile(binary, index)) return *fault;
+    std::vector<Warning> warnings;
+    BinaryCheck(index, warnings).run();
+    return warnings;
+  } catch (const std::bad_alloc&) {
+    return Fault(FaultKind::outOfMemory);
+  }
+}
+
+}  // namespace vell

@@ -1,0 +1,68 @@
+#pragma once
+// Checks beyond the conversions' own. The text form cuts names, keys and
+// values by position, so a slip made by hand (a space too few, a missing
+// " ;") reads back as other data without any fault. `lint` names every line
+// that will not read back as its author evidently meant, `format` mends the
+// plainest of those slips, and `verify` looks strictly at a binary file.
+// None of them changes what compiling or decompiling does.
+//
+//   vell::Result<std::vector<vell::Warning>> found = vell::lint(text);
+//   if (found) for (const vell::Warning& w : *found) report(w.line, w.column, w.message);
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fault.hpp"
+
+namespace vell {
+
+enum class WarningKind : std::uint8_t {
+  // Text sources; `format` mends these three.
+  indentation,  // an opening or attribute line not indented 3 spaces per level
+  separator,    // an "=" without one space on each side
+  terminator,   // an attribute line not ending in " ;", an opening line not ending in " {"
+  // Text sources; reported only.
+  edgeSpace,    // a name, key or value that begins or ends with a space or tab
+  ignoredText,  // a non-blank line the reader ignores, or text beside a closing brace
+  braceInLine,  // a brace that makes what reads as an attribute an opening or closing line
+  keyword,      // line 1 starts with a keyword other than XMLB, which is not kept
+  rootName,     // line 1 gives the root a name other than the one it evidently means
+  // Binary files.
+  offsetNamesNoString,  // a name, key or value offset that is not where a pool string starts
+  offsetPastEnd,        // an offset past the end of the file: the file was cut short
+  linkOutsideRecords,   // a sibling or child link that leads to no later record
+};
+
+struct Warning {
+  WarningKind kind;
+  std::uint64_t line;      // text sources: the line, from 1; binary files: 0
+  std::uint64_t column;    // text sources: the byte in the line, from 1; binary files: 0
+  std::uint64_t position;  // binary files: the file position of the word at fault; text sources: 0
+  std::string message;     // what will be read, and what to write instead
+};
+
+// The warnings for a text source given exactly as read from a file, in line
+// order, at most one per line. Faults of the text are compile's to report;
+// the lines around them are still looked at. Fails only when memory runs out.
+Result<std::vector<Warning>> lint(std::string_view text);
+
+// The text with every line that has an indentation, separator or terminator
+// warning rewritten as it evidently means: 3 spaces of indentation per level,
+// "KEY = VALUE ;" with key and value trimmed, a group's name trimmed and
+// followed by " {". Every other byte stays as it is; a rewritten line ends
+// like the first line of the text. Fails with the fault compiling gives when
+// the text is blank, its first line has no place for the root's brace, or its
+// brackets do not balance.
+Result<std::string> format(std::string_view text);
+
+// True for the kinds `format` mends.
+bool formatMends(WarningKind kind);
+
+// The warnings for a binary file, in file order: offsets that name no
+// string, offsets past the file's end, links that lead to no record. Fails
+// with the fault opening the file gives when it cannot be read at all.
+Result<std::vector<Warning>> verify(std::string_view binary);
+
+}  // namespace vell
