@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "decompile/binary_index.hpp"
+#include "decompile/binary_walk.hpp"
 #include "vell/lint.hpp"
 
 namespace vell {
@@ -13,34 +13,34 @@ namespace {
 
 class BinaryCheck {
  public:
-  BinaryCheck(const detail::BinaryIndex& index, std::vector<Warning>& warnings)
-      : file_(index.file), poolStart_(index.poolStart), warnings_(warnings) {}
+  BinaryCheck(const detail::BinaryFile& file, std::vector<Warning>& warnings)
+      : binary_(file), file_(file.file), poolStart_(file.poolStart), warnings_(warnings) {}
 
   void run() {
     // The records lie back to back up to the pool: indexing has checked that.
     std::uint64_t position = detail::kHeaderSize;
     while (position < poolStart_) {
       starts_.push_back(std::uint32_t(position));
-      const auto count = std::int32_t(word(position + 12));
+      const auto count = std::int32_t(word(position + detail::kRecordAttributeCount));
       position += detail::kRecordFixedSize;
       if (count > 0) position += detail::kPairSize * std::uint64_t(count);
     }
     for (const std::uint32_t record : starts_) {
-      offset(record, "name");
-      link(record, record + 4, "next-sibling");
-      link(record, record + 8, "first-child");
-      const auto count = std::int32_t(word(record + 12));
+      offset(record + detail::kRecordName, "name");
+      link(record, record + detail::kRecordNextSibling, "next-sibling");
+      link(record, record + detail::kRecordFirstChild, "first-child");
+      const auto count = std::int32_t(word(record + detail::kRecordAttributeCount));
       std::uint64_t pair = record + detail::kRecordFixedSize;
       for (std::int32_t i = 0; i < count; ++i, pair += detail::kPairSize) {
-        offset(pair, "key");
-        offset(pair + 4, "value");
+        offset(pair + detail::kPairKey, "key");
+        offset(pair + detail::kPairValue, "value");
       }
     }
   }
 
  private:
   std::uint32_t word(std::uint64_t position) const {
-    return detail::loadWord(file_.data() + position);
+    return detail::loadLittleEndian32(file_.data() + position);
   }
 
   void add(WarningKind kind, std::uint64_t position, std::string message) {
@@ -58,7 +58,7 @@ class BinaryCheck {
       add(WarningKind::offsetNamesNoString, position,
           named + " lies before the strings (they start at " + std::to_string(poolStart_) +
               "): the " + what + " reads as empty");
-    } else if (at != poolStart_ && file_[at - 1] != '\0') {
+    } else if (!binary_.namesString(at)) {
       add(WarningKind::offsetNamesNoString, position,
           named + " lies inside a string, not at its start: the " + what + " reads as empty");
     }
@@ -74,6 +74,7 @@ class BinaryCheck {
             ": it is ignored");
   }
 
+  const detail::BinaryFile& binary_;
   std::string_view file_;
   std::uint32_t poolStart_;
   std::vector<Warning>& warnings_;
@@ -84,10 +85,11 @@ class BinaryCheck {
 
 Result<std::vector<Warning>> verify(std::string_view binary) {
   try {
-    detail::BinaryIndex index;
-    if (auto fault = detail::indexBinaryFile(binary, index)) return *fault;
+    detail::BinaryFile file;
+    if (auto fault = detail::checkBinaryFile(binary, file)) return *fault;
+    if (auto fault = detail::checkRecords(file)) return *fault;
     std::vector<Warning> warnings;
-    BinaryCheck(index, warnings).run();
+    BinaryCheck(file, warnings).run();
     return warnings;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
