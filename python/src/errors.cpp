@@ -10,9 +10,10 @@ namespace {
 
 PyObject* errorType = nullptr;  // vell.Error, kept for the module's life
 
-// The kind's name as Python code compares it (err.kind == "indentation").
+}  // namespace
+
 // Only data faults reach vell.Error; the rest are OSError or MemoryError.
-const char* kindName(FaultKind kind) {
+const char* faultKindName(FaultKind kind) {
   switch (kind) {
     case FaultKind::textBlank: return "text_blank";
     case FaultKind::firstLine: return "first_line";
@@ -32,7 +33,7 @@ const char* kindName(FaultKind kind) {
   }
 }
 
-}  // namespace
+std::uint64_t faultPosition(const Fault&) { return 0; }
 
 void addError(py::module_& module) {
   py::dict defaults;
@@ -57,9 +58,11 @@ void raise(const Fault& fault) {
     throw py::error_already_set();
   }
   py::object error = py::reinterpret_borrow<py::object>(errorType)(message);
-  error.attr("kind") = kindName(fault.kind());
+  error.attr("kind") = faultKindName(fault.kind());
   error.attr("message") = message;
   error.attr("line") = fault.line() == 0 ? py::object(py::none()) : py::int_(fault.line());
+  const std::uint64_t position = faultPosition(fault);
+  error.attr("position") = position == 0 ? py::object(py::none()) : py::int_(position);
   PyErr_SetObject(errorType, error.ptr());
   throw py::error_already_set();
 }

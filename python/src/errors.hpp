@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+
 #include "vell/fault.hpp"
 
 namespace vell::python {
@@ -13,5 +15,11 @@ namespace vell::python {
 void addError(pybind11::module_& module);
 
 [[noreturn]] void raise(const Fault& fault);
+
+// The kind's name as Python code compares it (err.kind == "indentation").
+const char* faultKindName(FaultKind kind);
+
+// The byte position in a binary file where the fault shows; 0 where none.
+std::uint64_t faultPosition(const Fault& fault);
 
 }  // namespace vell::python
