@@ -1,10 +1,13 @@
 // vell_bench_convert TEXT_FILE [RUNS]: the library's in-memory conversions as
 // a program calls them (vell::compile, vell::decompile into a string), the
 // fastest of RUNS (default 5) each; the figure the Python module's
-// conversions are held against. Prints "compile SECONDS" and "decompile SECONDS".
+// conversions are held against. Prints "compile WALL CPU" and
+// "decompile WALL CPU": seconds on the clock and of processor time (user and
+// system), the steadier figure on a shared machine.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,14 +16,22 @@
 
 namespace {
 
+struct Seconds {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
 template <typename Run>
-double fastestSeconds(int runs, Run run) {
-  double best = 1e9;
+Seconds fastestSeconds(int runs, Run run) {
+  Seconds best;
   for (int i = 0; i < runs; ++i) {
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     run();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    if (took.count() < best.wall) best.wall = took.count();
+    if (cpu < best.cpu) best.cpu = cpu;
   }
   return best;
 }
@@ -40,12 +51,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], binary.fault().message().c_str());
     return 1;
   }
-  const double compiling = fastestSeconds(runs, [&] {
+  const Seconds compiling = fastestSeconds(runs, [&] {
     if (!vell::compile(text)) std::exit(1);
   });
-  const double decompiling = fastestSeconds(runs, [&] {
+  const Seconds decompiling = fastestSeconds(runs, [&] {
     if (!vell::decompile(*binary)) std::exit(1);
   });
-  std::printf("compile %.4f\ndecompile %.4f\n", compiling, decompiling);
+  std::printf("compile %.4f %.4f\ndecompile %.4f %.4f\n", compiling.wall, compiling.cpu,
+              decompiling.wall, decompiling.cpu);
   return 0;
 }

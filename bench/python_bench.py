@@ -4,7 +4,8 @@ usage: /usr/bin/python3 bench/python_bench.py [BUILD_DIR] [SIZE_MB]
   (default build/bench, made by the bench preset, and 28 MB of text)
 
 Prints, fastest of 5 runs, each measured in ROUNDS rounds that alternate
-with the other side and keep their best (the machine is shared):
+with the other side and keep their best, the time on the clock and the
+processor time (user and system; the steadier figure on a shared machine):
 - opening the binary file with vell.Document and walking every group, name,
   key and value, against json.loads of the same tree as JSON (each group an
   object {"name", "attributes": [[key, value], ...], "children": [...]}), with
@@ -30,12 +31,14 @@ import vell  # noqa: E402
 
 
 def fastest(run, runs=5):
-    best = float("inf")
+    """The fastest wall and processor seconds of `runs` runs."""
+    wall = cpu = float("inf")
     for _ in range(runs):
-        start = time.perf_counter()
+        cpu_start, start = time.process_time(), time.perf_counter()
         run()
-        best = min(best, time.perf_counter() - start)
-    return best
+        wall = min(wall, time.perf_counter() - start)
+        cpu = min(cpu, time.process_time() - cpu_start)
+    return wall, cpu
 
 
 def walk(binary):
@@ -55,7 +58,7 @@ def as_json(group):
 def cpp_figures(text_path):
     run = subprocess.run([str(build / "bench" / "vell_bench_convert"), str(text_path)],
                          check=True, capture_output=True, text=True)
-    return {name: float(seconds) for name, seconds in
+    return {name: (float(wall), float(cpu)) for name, wall, cpu in
             (line.split() for line in run.stdout.splitlines())}
 
 
@@ -79,7 +82,8 @@ def main():
     best = {}
 
     def keep(name, seconds):
-        best[name] = min(best.get(name, float("inf")), seconds)
+        wall, cpu = best.get(name, (float("inf"), float("inf")))
+        best[name] = (min(wall, seconds[0]), min(cpu, seconds[1]))
 
     for _ in range(ROUNDS):
         for name, seconds in cpp_figures(text_path).items():
@@ -96,17 +100,19 @@ def main():
         finally:
             gc.enable()
 
-    print("reading in place, fastest of 5 runs in each of", ROUNDS, "rounds")
+    print(f"fastest of 5 runs in each of {ROUNDS} rounds; seconds on the clock and of processor time")
+    print("reading in place")
     for name in ("open", "open and walk", "json.loads", "open and walk, no gc", "json.loads, no gc"):
-        print(f"  {name:24} {best[name]:8.3f} s")
-    print(f"  open and walk / json.loads: {best['open and walk'] / best['json.loads']:.2f}x "
-          f"(garbage collector on), "
-          f"{best['open and walk, no gc'] / best['json.loads, no gc']:.2f}x (off)")
-    print("converting: Python module against C++ in-process")
+        print(f"  {name:22} {best[name][0]:7.3f} s {best[name][1]:7.3f} s cpu")
+    for gc_state, suffix in (("on", ""), ("off", ", no gc")):
+        walked, loaded = best["open and walk" + suffix], best["json.loads" + suffix]
+        print(f"  open and walk / json.loads, garbage collector {gc_state}: "
+              f"{walked[0] / loaded[0]:.2f}x ({walked[1] / loaded[1]:.2f}x cpu)")
+    print("converting: the Python module against the same calls from C++")
     for direction in ("compile", "decompile"):
         python, cpp = best["python " + direction], best["C++ " + direction]
-        print(f"  {direction:10} Python {python:7.3f} s   C++ {cpp:7.3f} s   "
-              f"{(python / cpp - 1) * 100:+5.1f}%")
-
+        print(f"  {direction:9} Python {python[0]:6.3f} s {python[1]:6.3f} s cpu   "
+              f"C++ {cpp[0]:6.3f} s {cpp[1]:6.3f} s cpu   "
+              f"{(python[0] / cpp[0] - 1) * 100:+5.1f}% ({(python[1] / cpp[1] - 1) * 100:+5.1f}% cpu)")
 
 main()
