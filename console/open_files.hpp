@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "fault/fault_table.hpp"
 #include "platform/files.hpp"
 #include "vell/fault.hpp"
 
@@ -17,15 +18,15 @@ inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
                                                OutputFile& output) {
   if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
   // Opening the output would empty the input before it was converted.
-  if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
-  if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
+  if (input.isSameFileAs(outputName)) return Fault(ProgramFault::sameFile);
+  if (!output.open(outputName)) return Fault(ProgramFault::outputNotOpened);
   return std::nullopt;
 }
 
 // After the conversion: a fault that came after the output was opened leaves
 // it empty; a failed close is a failed write.
 inline std::optional<Fault> closeOutput(std::optional<Fault> fault, OutputFile& output) {
-  if (!fault && !output.close()) fault = Fault(FaultKind::outputNotWritten);
+  if (!fault && !output.close()) fault = Fault(ProgramFault::outputNotWritten);
   if (fault) output.discardContents();
   return fault;
 }

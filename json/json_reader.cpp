@@ -14,6 +14,7 @@
 
 #include "compile/binary_writer.hpp"
 #include "compile/text_tree.hpp"
+#include "fault/fault_table.hpp"
 #include "json_stream.hpp"
 #include "output/output_buffer.hpp"
 
@@ -326,7 +327,7 @@ std::optional<Fault> writeTree(const detail::TextTree& tree, detail::ByteSink& s
   detail::OutputBuffer out(sink, std::size_t(std::min<std::uint64_t>(
                                      fileSize, detail::OutputBuffer::kDefaultCapacity)));
   detail::writeBinaryFile(tree, pool, out);
-  if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+  if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decompile/binary_index.hpp"
+#include "fault/fault_table.hpp"
 #include "json_stream.hpp"
 #include "output/output_buffer.hpp"
 
@@ -97,7 +98,7 @@ std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink) 
         binary.size() * 4, std::size_t{64} << 10, detail::OutputBuffer::kDefaultCapacity);
     detail::OutputBuffer out(sink, capacity);
     writeGroups(index, out);
-    if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+    if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);

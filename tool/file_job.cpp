@@ -8,6 +8,7 @@
 #include "compile/compile.hpp"
 #include "decompile/binary_index.hpp"
 #include "decompile/decompile.hpp"
+#include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "job_input.hpp"
 #include "json_stream.hpp"
@@ -79,7 +80,7 @@ class JobOutput {
   // Puts the output in place after a conversion that succeeded, and drops it
   // after one that failed.
   std::optional<JobFault> finish(std::optional<Fault> fault) {
-    if (fault && fault->kind() == FaultKind::outputNotWritten) return writeFault();
+    if (fault && fault->kind() == ProgramFault::outputNotWritten) return writeFault();
     if (fault) {
       file_.abandon();
       return JobFault::from(*fault);
@@ -101,7 +102,7 @@ class JobOutput {
   std::optional<JobFault> writeFault() {
     const int error = job_.destination == Destination::file ? file_.osError() : standard_.osError();
     file_.abandon();
-    return JobFault::fromErrno(Fault(FaultKind::outputNotWritten), error);
+    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), error);
   }
 
   const Job& job_;
@@ -136,7 +137,7 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   if (request.json) {
     if (auto fault = json::compileJsonFrom(input, output.sink())) {
       if (const auto* plain = std::get_if<Fault>(&*fault);
-          plain && plain->kind() == FaultKind::outputNotWritten) {
+          plain && plain->kind() == ProgramFault::outputNotWritten) {
         return output.finish(*plain);
       }
       output.abandon();
@@ -202,7 +203,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job) {
     // Input and output as one file is refused, as the programs refuse it.
     if (job.destination == Destination::file && !job.outputName.empty() &&
         input.isSameFileAs(job.outputName)) {
-      return JobFault::from(Fault(FaultKind::sameFile));
+      return JobFault::from(Fault(ProgramFault::sameFile));
     }
     const bool binary = startsWithBinaryHeader(input.head());
     JobOutput output(job);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "fault/fault_table.hpp"
 #include "output_platform.hpp"
 
 namespace vell::tool {
@@ -16,7 +17,7 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
   job.line = fault.line();
   job.dataFault = fault.isDataFault();
   const FaultKind kind = fault.kind();
-  job.atOutput = kind == FaultKind::outputNotOpened || kind == FaultKind::outputNotWritten;
+  job.atOutput = kind == ProgramFault::outputNotOpened || kind == ProgramFault::outputNotWritten;
   const bool fromSystem = job.atOutput || kind == FaultKind::inputNotOpened;
   if (fromSystem) job.reason = std::move(reason);
   return job;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "binary_writer.hpp"
+#include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "text_reader.hpp"
 #include "vell/convert.hpp"
@@ -26,7 +27,7 @@ std::optional<Fault> writeCompiled(const TextTree& tree, ByteSink& sink) {
   OutputBuffer out(sink,
                    std::size_t(std::min<std::uint64_t>(fileSize, OutputBuffer::kDefaultCapacity)));
   writeBinaryFile(tree, pool, out);
-  if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+  if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
   return std::nullopt;
 }
 

@@ -91,7 +91,9 @@ class RecordWalk {
     current_ = WalkedGroup{0, 0, std::uint32_t(kHeaderSize), std::uint32_t(kHeaderSize), 0};
     std::uint64_t position = kHeaderSize;
     while (position < file_.poolStart) {
-      if (position + kRecordFixedSize > file_.poolStart) return Fault(FaultKind::damagedRecordOverrun);
+      if (position + kRecordFixedSize > file_.poolStart) {
+        return Fault::atPosition(FaultKind::damagedRecordOverrun, position);
+      }
       placeRecord(std::uint32_t(position));
       if (std::optional<Fault> fault = readRecord(position)) return fault;
     }
@@ -138,6 +140,7 @@ class RecordWalk {
 
   // Reads the record at `position` into the current group and moves past it.
   std::optional<Fault> readRecord(std::uint64_t& position) {
+    const std::uint64_t at = position;
     const char* record = file_.file.data() + position;
     const std::size_t depth = path_.size() - 1;
     current_.nameOffset = loadLittleEndian32(record + kRecordName);
@@ -146,14 +149,19 @@ class RecordWalk {
     const auto attributeCount = std::int32_t(loadLittleEndian32(record + kRecordAttributeCount));
     position += kRecordFixedSize;
     if (nextSibling != kNoLink) {
-      if (depth == 0) return Fault(FaultKind::damagedRootSibling);
+      if (depth == 0) {
+        return Fault::atPosition(FaultKind::damagedRootSibling, at + kRecordNextSibling);
+      }
       expected_.set(depth, nextSibling);
     }
     if (firstChild != kNoLink) expected_.append(firstChild);
     // A count with the top bit set reads no pairs.
     if (attributeCount > 0) {
       const std::uint64_t pairBytes = kPairSize * std::uint64_t(attributeCount);
-      if (position + pairBytes > file_.poolStart) return Fault(FaultKind::damagedRecordOverrun);
+      // The record's attribute count asks for more pairs than fit.
+      if (position + pairBytes > file_.poolStart) {
+        return Fault::atPosition(FaultKind::damagedRecordOverrun, at + kRecordAttributeCount);
+      }
       position += pairBytes;
       // At most (4 GiB) / 8 pairs fit in a file: the sum stays in 32 bits.
       current_.attributeCount += std::uint32_t(attributeCount);
@@ -168,6 +176,18 @@ class RecordWalk {
   WalkedGroup current_{};
   ExpectedPositions expected_;
 };
+
+}  // namespace
+
+namespace {
+
+// Where the pool's last string starts: after the last zero byte before the
+// end of the file, or at the pool's start when there is none.
+std::uint64_t lastStringStart(std::string_view bytes, std::uint64_t poolStart) {
+  std::uint64_t start = bytes.size();
+  while (start > poolStart && bytes[start - 1] != '\0') --start;
+  return start;
+}
 
 }  // namespace
 
@@ -186,9 +206,14 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file) {
   if (fileSize < kSmallestFileSize) return Fault(FaultKind::damagedTooShort);
   if (fileSize > kMaxFileSize) return Fault(FaultKind::damagedTooLarge);
   const std::uint32_t poolStart = loadLittleEndian32(bytes.data() + kPoolStartWord);
-  if (poolStart <= kHeaderSize || poolStart > fileSize) return Fault(FaultKind::damagedPoolStart);
-  if (poolStart == fileSize) return Fault(FaultKind::noEntries);
-  if (bytes.back() != '\0') return Fault(FaultKind::damagedUnterminated);
+  // Both faults lie in the word that says where the pool starts.
+  if (poolStart <= kHeaderSize || poolStart > fileSize) {
+    return Fault::atPosition(FaultKind::damagedPoolStart, kPoolStartWord);
+  }
+  if (poolStart == fileSize) return Fault::atPosition(FaultKind::noEntries, kPoolStartWord);
+  if (bytes.back() != '\0') {
+    return Fault::atPosition(FaultKind::damagedUnterminated, lastStringStart(bytes, poolStart));
+  }
   file = BinaryFile{bytes, poolStart};
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "binary_walk.hpp"
+#include "fault/fault_table.hpp"
 #include "output/output_buffer.hpp"
 #include "text_writer.hpp"
 #include "vell/convert.hpp"
@@ -39,7 +40,7 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
     }
     OutputBuffer out(sink, bufferCapacity(file));
     writeTextSource(binary, out);
-    if (!out.finish()) return Fault(FaultKind::outputNotWritten);
+    if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);

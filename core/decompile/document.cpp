@@ -2,15 +2,24 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
-#include "binary_index.hpp"
+#include "document_data.hpp"
 
 namespace vell {
 
 namespace {
 
-const detail::IndexedGroup& indexed(const detail::BinaryIndex* index, std::uint32_t id) {
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+const detail::IndexedGroup& indexed(const detail::DocumentData* index, std::uint32_t id) {
   return index->groups[id];
+}
+
+// The next child of the same parent, whose subtree follows this one's.
+std::uint32_t nextSibling(const detail::BinaryIndex& index, std::uint32_t id) {
+  const detail::IndexedGroup& group = index.groups[id];
+  return group.hasNextSibling ? group.end : kNone;
 }
 
 // The first pair at or after the record at `record`: records read with a
@@ -30,13 +39,13 @@ std::uint64_t firstPairFrom(const detail::BinaryIndex& index, std::uint64_t reco
 
 }  // namespace
 
-Attribute AttributeRange::iterator::operator*() const {
+Attribute AttributeRange::iterator::operator*() const noexcept {
   const char* pair = index_->file.data() + pair_;
   return Attribute{index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairKey)),
                    index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairValue))};
 }
 
-AttributeRange::iterator& AttributeRange::iterator::operator++() {
+AttributeRange::iterator& AttributeRange::iterator::operator++() noexcept {
   --left_;
   --inRecord_;
   pair_ += detail::kPairSize;
@@ -46,7 +55,7 @@ AttributeRange::iterator& AttributeRange::iterator::operator++() {
   return *this;
 }
 
-AttributeRange::iterator AttributeRange::begin() const {
+AttributeRange::iterator AttributeRange::begin() const noexcept {
   iterator it;
   if (count_ == 0) return it;
   it.index_ = index_;
@@ -55,32 +64,49 @@ AttributeRange::iterator AttributeRange::begin() const {
   return it;
 }
 
-Group ChildRange::iterator::operator*() const { return Group(index_, group_); }
+Group ChildRange::iterator::operator*() const noexcept { return Group(index_, group_); }
 
-ChildRange::iterator& ChildRange::iterator::operator++() {
-  const detail::IndexedGroup& group = indexed(index_, group_);
-  if (group.hasNextSibling) {
-    group_ = group.end;
-  } else {
-    group_ = kNone;
-    index_ = nullptr;
+void ChildRange::iterator::skipToMatch() noexcept {
+  if (!filtered_) return;
+  while (group_ != kNone && index_->stringAt(indexed(index_, group_).nameOffset) != name_) {
+    group_ = nextSibling(*index_, group_);
   }
+}
+
+ChildRange::iterator& ChildRange::iterator::operator++() noexcept {
+  group_ = nextSibling(*index_, group_);
+  skipToMatch();
   return *this;
 }
 
-ChildRange::iterator ChildRange::begin() const {
+ChildRange::iterator ChildRange::begin() const noexcept {
   iterator it;
   // In document order a group's first child comes right after it.
   if (indexed(index_, group_).end > group_ + 1) {
     it.index_ = index_;
     it.group_ = group_ + 1;
+    it.filtered_ = filtered_;
+    it.name_ = name_;
+    it.skipToMatch();
   }
   return it;
 }
 
-std::string_view Group::name() const { return index_->stringAt(indexed(index_, id_).nameOffset); }
+std::size_t ChildRange::size() const noexcept {
+  std::size_t count = 0;
+  for (iterator it = begin(); it != end(); ++it) ++count;
+  return count;
+}
 
-AttributeRange Group::attributes() const {
+Group GroupRange::iterator::operator*() const noexcept { return Group(index_, group_); }
+
+std::string_view Group::name() const noexcept {
+  return index_->stringAt(indexed(index_, id_).nameOffset);
+}
+
+std::size_t Group::depth() const noexcept { return index_->depths[id_]; }
+
+AttributeRange Group::attributes() const noexcept {
   AttributeRange range;
   range.index_ = index_;
   range.group_ = id_;
@@ -88,47 +114,109 @@ AttributeRange Group::attributes() const {
   return range;
 }
 
-ChildRange Group::children() const {
+ChildRange Group::children() const noexcept {
   ChildRange range;
   range.index_ = index_;
   range.group_ = id_;
   return range;
 }
 
-std::optional<std::string_view> Group::attribute(std::string_view key) const {
+ChildRange Group::children(std::string_view name) const noexcept {
+  ChildRange range = children();
+  range.filtered_ = true;
+  range.name_ = name;
+  return range;
+}
+
+std::optional<std::string_view> Group::attribute(std::string_view key) const noexcept {
   for (const Attribute attribute : attributes()) {
     if (attribute.key == key) return attribute.value;
   }
   return std::nullopt;
 }
 
-std::optional<Group> Group::child(std::string_view name) const {
-  for (const Group group : children()) {
-    if (group.name() == name) return group;
-  }
-  return std::nullopt;
+std::optional<Group> Group::child(std::string_view name) const noexcept {
+  const ChildRange named = children(name);
+  const ChildRange::iterator first = named.begin();
+  if (first == named.end()) return std::nullopt;
+  return *first;
 }
 
-Result<Document> Document::open(std::string_view bytes) {
+std::optional<Group> Group::find(std::string_view path) const noexcept {
+  Group at = *this;
+  for (;;) {
+    const std::size_t slash = path.find('/');
+    const std::optional<Group> next = at.child(path.substr(0, slash));
+    if (!next || slash == std::string_view::npos) return next;
+    at = *next;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+GroupRange Group::subtree() const noexcept {
+  GroupRange range;
+  range.index_ = index_;
+  range.first_ = id_;
+  range.end_ = indexed(index_, id_).end;
+  return range;
+}
+
+namespace {
+
+// Each group's depth, from where the subtrees end: the groups still open
+// when a group begins are its ancestors.
+std::vector<std::uint32_t> depthsOf(const std::vector<detail::IndexedGroup>& groups) {
+  std::vector<std::uint32_t> depths(groups.size());
+  std::vector<std::uint32_t> openEnds;
+  for (std::size_t id = 0; id < groups.size(); ++id) {
+    while (!openEnds.empty() && openEnds.back() <= id) openEnds.pop_back();
+    depths[id] = std::uint32_t(openEnds.size());
+    openEnds.push_back(groups[id].end);
+  }
+  return depths;
+}
+
+// Checks and indexes `bytes`; `owned`, when given, holds them.
+Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
+                                                       std::unique_ptr<detail::OwnedBytes> owned) {
   try {
-    auto index = std::make_unique<detail::BinaryIndex>();
-    if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *index)) return *fault;
+    auto data = std::make_unique<detail::DocumentData>();
+    if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *data)) return *fault;
     // The list was sized for one group per record; where records merge into
     // one group, an open document keeps only what it uses.
-    index->groups.shrink_to_fit();
-    return Document(std::move(index));
+    data->groups.shrink_to_fit();
+    data->depths = depthsOf(data->groups);
+    data->owned = std::move(owned);
+    return data;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }
 }
 
-Document::Document(std::unique_ptr<detail::BinaryIndex> index) : index_(std::move(index)) {}
+}  // namespace
+
+// Neither calls the accessors of Result<Document> or Document::index(): their
+// assertions belong to the caller's build alone.
+Result<Document> Document::open(std::string_view bytes) {
+  Result<std::unique_ptr<detail::DocumentData>> data = openData(bytes, nullptr);
+  if (!data.ok()) return data.fault();
+  return Document(std::move(data).value());
+}
+
+Result<Document> Document::adopt(std::unique_ptr<detail::OwnedBytes> bytes) {
+  const std::string_view view = bytes->bytes();
+  Result<std::unique_ptr<detail::DocumentData>> data = openData(view, std::move(bytes));
+  if (!data.ok()) return data.fault();
+  return Document(std::move(data).value());
+}
+
+Document::Document(std::unique_ptr<detail::DocumentData> data) noexcept : data_(std::move(data)) {}
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
-Group Document::root() const { return Group(index_.get(), 0); }
-
-std::size_t Document::groupCount() const { return index_->groups.size(); }
+std::size_t Document::groupsIn(const detail::DocumentData* index) noexcept {
+  return index->groups.size();
+}
 
 }  // namespace vell

@@ -7,38 +7,105 @@ namespace vell::detail {
 
 namespace {
 
-constexpr std::size_t kKinds = std::size_t(FaultKind::damagedTooLarge) + 1;
+// Each public kind is named here: one added to FaultKind without a row draws
+// -Wswitch (an error in the debug build), and kLibraryFaultKinds must grow.
+constexpr bool isLibraryKind(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::inputNotOpened:
+    case FaultKind::textBlank:
+    case FaultKind::firstLine:
+    case FaultKind::indentation:
+    case FaultKind::valueAfterEquals:
+    case FaultKind::bracketCount:
+    case FaultKind::tooLarge:
+    case FaultKind::outOfMemory:
+    case FaultKind::binaryBlank:
+    case FaultKind::noEntries:
+    case FaultKind::damagedTooShort:
+    case FaultKind::damagedPoolStart:
+    case FaultKind::damagedUnterminated:
+    case FaultKind::damagedRecordOverrun:
+    case FaultKind::damagedRootSibling:
+    case FaultKind::damagedTooLarge:
+      return true;
+  }
+  return false;
+}
+static_assert(isLibraryKind(FaultKind(kLibraryFaultKinds - 1)) &&
+                  !isLibraryKind(FaultKind(kLibraryFaultKinds)),
+              "kLibraryFaultKinds counts the public kinds");
 
-// Indexed by FaultKind. The spelling of every text is what users know and
-// script against, and is kept exactly.
-constexpr std::array<FaultText, kKinds> kTable{{
-    {"Error: Incorrect usage. Specify input and ouput filenames", Layout::spaced, false, false},
-    {"Error: Input file could not be opened", Layout::spaced, false, false},
-    {"Error: Output file could not be opened", Layout::spaced, false, false},
-    {"Error: Output file could not be written", Layout::spaced, false, false},
-    {"Error: Input and output files are the same", Layout::spaced, false, false},
-    {"Error: Input file is blank", Layout::tight, false, true},
-    {"Error: Check first line for opening bracket placement", Layout::tight, false, true},
-    {" for indentation", Layout::tight, true, true},
-    {" for a value after the equals sign", Layout::tight, true, true},
-    {"Error: Number of opening barckets does not match number of closing brackets", Layout::spaced,
+// Indexed by FaultKind, each row naming its kind. The spelling of every text
+// is what users know and script against, and is kept exactly.
+constexpr std::array<FaultText, kLibraryFaultKinds> kLibraryTable{{
+    {FaultKind::inputNotOpened, "Error: Input file could not be opened", Layout::spaced, false,
+     false},
+    {FaultKind::textBlank, "Error: Input file is blank", Layout::tight, false, true},
+    {FaultKind::firstLine, "Error: Check first line for opening bracket placement", Layout::tight,
      false, true},
-    {"Error: Output file would exceed 4 GiB", Layout::spaced, false, true},
-    {"Error: Not enough memory to convert the input file", Layout::spaced, false, false},
-    {"Error: Input file blank", Layout::spaced, false, true},
-    {"Error: No entries in output file", Layout::spaced, false, true},
-    {"Error: Input file is damaged (shorter than 12 bytes)", Layout::spaced, false, true},
-    {"Error: Input file is damaged (string pool start out of range)", Layout::spaced, false, true},
-    {"Error: Input file is damaged (last string not terminated)", Layout::spaced, false, true},
-    {"Error: Input file is damaged (group record runs into the string pool)", Layout::spaced, false,
+    {FaultKind::indentation, " for indentation", Layout::tight, true, true},
+    {FaultKind::valueAfterEquals, " for a value after the equals sign", Layout::tight, true, true},
+    {FaultKind::bracketCount,
+     "Error: Number of opening barckets does not match number of closing brackets", Layout::spaced,
+     false, true},
+    {FaultKind::tooLarge, "Error: Output file would exceed 4 GiB", Layout::spaced, false, true},
+    {FaultKind::outOfMemory, "Error: Not enough memory to convert the input file", Layout::spaced,
+     false, false},
+    {FaultKind::binaryBlank, "Error: Input file blank", Layout::spaced, false, true},
+    {FaultKind::noEntries, "Error: No entries in output file", Layout::spaced, false, true},
+    {FaultKind::damagedTooShort, "Error: Input file is damaged (shorter than 12 bytes)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedPoolStart, "Error: Input file is damaged (string pool start out of range)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedUnterminated, "Error: Input file is damaged (last string not terminated)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedRecordOverrun,
+     "Error: Input file is damaged (group record runs into the string pool)", Layout::spaced, false,
      true},
-    {"Error: Input file is damaged (root group has a sibling)", Layout::spaced, false, true},
-    {"Error: Input file is damaged (larger than 4 GiB)", Layout::spaced, false, true},
+    {FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedTooLarge, "Error: Input file is damaged (larger than 4 GiB)", Layout::spaced,
+     false, true},
 }};
+
+// Indexed by the kind's number less kFirstProgramFault.
+constexpr std::array<FaultText, kProgramFaultKinds> kProgramTable{{
+    {ProgramFault::incorrectUsage, "Error: Incorrect usage. Specify input and ouput filenames",
+     Layout::spaced, false, false},
+    {ProgramFault::outputNotOpened, "Error: Output file could not be opened", Layout::spaced, false,
+     false},
+    {ProgramFault::outputNotWritten, "Error: Output file could not be written", Layout::spaced,
+     false, false},
+    {ProgramFault::sameFile, "Error: Input and output files are the same", Layout::spaced, false,
+     false},
+}};
+
+// A row left out (a table is value-initialised past its last row) or two
+// rows swapped would name another kind than its place.
+template <std::size_t N>
+constexpr bool eachRowNamesItsKind(const std::array<FaultText, N>& table, std::size_t first) {
+  for (std::size_t row = 0; row < N; ++row) {
+    if (std::size_t(table[row].kind) != first + row) return false;
+  }
+  return true;
+}
+static_assert(eachRowNamesItsKind(kLibraryTable, 0), "a library kind's row is out of place");
+static_assert(eachRowNamesItsKind(kProgramTable, kFirstProgramFault),
+              "a program kind's row is out of place");
+
+// What a number that names no kind reads.
+constexpr FaultText kUnknown{FaultKind(0xFF), "Error: Unknown fault", Layout::spaced, false, false};
 
 }  // namespace
 
-const FaultText& faultText(FaultKind kind) { return kTable[std::size_t(kind)]; }
+const FaultText& faultText(FaultKind kind) noexcept {
+  const auto number = std::size_t(kind);
+  if (number < kLibraryTable.size()) return kLibraryTable[number];
+  if (number - kFirstProgramFault < kProgramTable.size()) {
+    return kProgramTable[number - kFirstProgramFault];
+  }
+  return kUnknown;
+}
 
 }  // namespace vell::detail
 
@@ -53,6 +120,6 @@ std::string Fault::message() const {
   return message;
 }
 
-bool Fault::isDataFault() const { return detail::faultText(kind_).inData; }
+bool Fault::isDataFault() const noexcept { return detail::faultText(kind_).inData; }
 
 }  // namespace vell

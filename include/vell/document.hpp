@@ -1,27 +1,46 @@
 #pragma once
-// Reading a binary file in place. `Document::open` checks the whole file once,
-// with the same checks and the same placement of records as decompiling, and
-// then answers without copying: every string is a view into the caller's
-// bytes, which must outlive the document and every view taken from it.
+// Reading a binary file in place. `Document::open` checks the whole file
+// once, with the same checks and the same placement of records as
+// decompiling, and then answers without copying: every string is a view into
+// the caller's bytes, which must outlive the document and every view taken
+// from it.
 //
 //   vell::Result<vell::Document> doc = vell::Document::open(bytes);
 //   if (!doc) return fail(doc.fault().message());
-//   for (vell::Group item : doc->root().children()) ...
+//   for (vell::Group group : doc->groups()) ...        // every group, in order
+//   std::optional<vell::Group> sword = doc->root().find("weapons/sword");
+//
+// Nothing here throws on a document's content, and nothing allocates after
+// opening. Compiles as C++17.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fault.hpp"
 
+#if __cplusplus >= 202002L || (defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
+#include <ranges>
+#endif
+
+// A deleted overload says why where the compiler can print it (C++26).
+#if defined(__cpp_deleted_function) && __cpp_deleted_function >= 202403L
+#define VELL_DELETED_BECAUSE(why) delete (why)
+#else
+#define VELL_DELETED_BECAUSE(why) delete
+#endif
+
 namespace vell {
 
 namespace detail {
-class BinaryIndex;
-}
+struct DocumentData;
+struct OwnedBytes;
+}  // namespace detail
 
 struct Attribute {
   std::string_view key;
@@ -30,7 +49,8 @@ struct Attribute {
 
 class Group;
 
-// The attributes of one group, in order. A forward range.
+// The attributes of one group, in order. A forward range; its size is known
+// without walking it.
 class AttributeRange {
  public:
   class iterator {
@@ -42,36 +62,40 @@ class AttributeRange {
     using reference = Attribute;
 
     iterator() = default;
-    Attribute operator*() const;
-    iterator& operator++();
-    iterator operator++(int) {
+    [[nodiscard]] Attribute operator*() const noexcept;
+    iterator& operator++() noexcept;
+    iterator operator++(int) noexcept {
       iterator before = *this;
       ++*this;
       return before;
     }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.left_ == b.left_; }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept {
+      return a.left_ == b.left_;
+    }
+    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
 
    private:
     friend class AttributeRange;
-    const detail::BinaryIndex* index_ = nullptr;
+    const detail::DocumentData* index_ = nullptr;
     std::uint64_t pair_ = 0;      // file position of the current pair
     std::uint64_t inRecord_ = 0;  // pairs left in the current record, this one included
     std::uint64_t left_ = 0;      // pairs left in the group, this one included
   };
 
-  iterator begin() const;
-  iterator end() const { return iterator(); }
-  std::size_t size() const { return std::size_t(count_); }
-  bool empty() const { return count_ == 0; }
+  [[nodiscard]] iterator begin() const noexcept;
+  [[nodiscard]] iterator end() const noexcept { return iterator(); }
+  [[nodiscard]] std::size_t size() const noexcept { return std::size_t(count_); }
+  [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 
  private:
   friend class Group;
-  const detail::BinaryIndex* index_ = nullptr;
+  const detail::DocumentData* index_ = nullptr;
   std::uint32_t group_ = 0;
   std::uint64_t count_ = 0;
 };
 
-// The children of one group, in order. A forward range.
+// The children of one group in order, or only those of one name. A forward
+// range; size() counts them by walking the sibling chain.
 class ChildRange {
  public:
   class iterator {
@@ -83,53 +107,135 @@ class ChildRange {
     using reference = Group;
 
     iterator() = default;
-    Group operator*() const;
-    iterator& operator++();
-    iterator operator++(int) {
+    [[nodiscard]] Group operator*() const noexcept;
+    iterator& operator++() noexcept;
+    iterator operator++(int) noexcept {
       iterator before = *this;
       ++*this;
       return before;
     }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.group_ == b.group_; }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept {
+      return a.group_ == b.group_;
+    }
+    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
 
    private:
     friend class ChildRange;
-    const detail::BinaryIndex* index_ = nullptr;
-    std::uint32_t group_ = kNone;  // kNone past the last child
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // Moves on to the first child from `group_` on that passes the filter.
+    void skipToMatch() noexcept;
+    const detail::DocumentData* index_ = nullptr;
+    std::uint32_t group_ = kNone;  // kNone past the last child
+    bool filtered_ = false;
+    std::string_view name_;  // the only name taken, when filtered_
   };
 
-  iterator begin() const;
-  iterator end() const { return iterator(); }
-  bool empty() const { return begin() == end(); }
+  [[nodiscard]] iterator begin() const noexcept;
+  [[nodiscard]] iterator end() const noexcept { return iterator(); }
+  [[nodiscard]] std::size_t size() const noexcept;
+  [[nodiscard]] bool empty() const noexcept { return begin() == end(); }
 
  private:
   friend class Group;
-  const detail::BinaryIndex* index_ = nullptr;
+  const detail::DocumentData* index_ = nullptr;
   std::uint32_t group_ = 0;
+  bool filtered_ = false;
+  std::string_view name_;
+};
+
+// Groups in document order: a group, then the groups below it, then its next
+// sibling (pre-order), each with its depth(). A forward range of known size
+// that allocates nothing.
+class GroupRange {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Group;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Group;
+
+    iterator() = default;
+    [[nodiscard]] Group operator*() const noexcept;
+    iterator& operator++() noexcept {
+      ++group_;
+      return *this;
+    }
+    iterator operator++(int) noexcept {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept {
+      return a.group_ == b.group_;
+    }
+    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
+
+   private:
+    friend class GroupRange;
+    const detail::DocumentData* index_ = nullptr;
+    std::uint32_t group_ = 0;
+  };
+
+  [[nodiscard]] iterator begin() const noexcept { return at(first_); }
+  [[nodiscard]] iterator end() const noexcept { return at(end_); }
+  [[nodiscard]] std::size_t size() const noexcept { return std::size_t(end_ - first_); }
+  [[nodiscard]] bool empty() const noexcept { return end_ == first_; }
+
+ private:
+  friend class Document;
+  friend class Group;
+  iterator at(std::uint32_t group) const noexcept {
+    iterator it;
+    it.index_ = index_;
+    it.group_ = group;
+    return it;
+  }
+  const detail::DocumentData* index_ = nullptr;
+  std::uint32_t first_ = 0;
+  std::uint32_t end_ = 0;
 };
 
 // One group of an open document. A small handle: copy it freely; it stays
 // valid as long as its document.
 class Group {
  public:
-  std::string_view name() const;
-  AttributeRange attributes() const;
-  ChildRange children() const;
-  // The value of the first attribute with this key, if any.
-  std::optional<std::string_view> attribute(std::string_view key) const;
-  // The first child with this name, if any.
-  std::optional<Group> child(std::string_view name) const;
+  [[nodiscard]] std::string_view name() const noexcept;
+  // 0 for the root, 1 for its children, and so on.
+  [[nodiscard]] std::size_t depth() const noexcept;
 
-  friend bool operator==(const Group& a, const Group& b) {
+  [[nodiscard]] AttributeRange attributes() const noexcept;
+  [[nodiscard]] std::size_t attributeCount() const noexcept { return attributes().size(); }
+  // The value of the first attribute with this key, if any.
+  [[nodiscard]] std::optional<std::string_view> attribute(std::string_view key) const noexcept;
+
+  [[nodiscard]] ChildRange children() const noexcept;
+  // Only the children named `name`, in order.
+  [[nodiscard]] ChildRange children(std::string_view name) const noexcept;
+  // The first child with this name, if any.
+  [[nodiscard]] std::optional<Group> child(std::string_view name) const noexcept;
+  // Down a path of names joined by '/': child() of each name in turn, so the
+  // first match at every step ("weapons/sword/enchant"). Every '/' separates
+  // two names, and a name may be empty, as group names may: "" is the first
+  // child with an empty name, "a/" the first such child of the first "a".
+  // A name holding '/' is reached with child() alone.
+  [[nodiscard]] std::optional<Group> find(std::string_view path) const noexcept;
+
+  // This group and every group below it, in document order.
+  [[nodiscard]] GroupRange subtree() const noexcept;
+
+  friend bool operator==(const Group& a, const Group& b) noexcept {
     return a.index_ == b.index_ && a.id_ == b.id_;
   }
+  friend bool operator!=(const Group& a, const Group& b) noexcept { return !(a == b); }
 
  private:
   friend class Document;
   friend class ChildRange;
-  Group(const detail::BinaryIndex* index, std::uint32_t id) : index_(index), id_(id) {}
-  const detail::BinaryIndex* index_;
+  friend class GroupRange;
+  Group(const detail::DocumentData* index, std::uint32_t id) noexcept : index_(index), id_(id) {}
+  const detail::DocumentData* index_;
   std::uint32_t id_;  // position in document order
 };
 
@@ -137,20 +243,75 @@ class Document {
  public:
   // Checks `bytes` as a binary file; gives the fault that decompiling the
   // same bytes reports when they are not one. Allocates in proportion to the
-  // number of groups, never per attribute or per string.
-  static Result<Document> open(std::string_view bytes);
+  // number of groups, never per attribute or per string. The bytes are not
+  // copied and must outlive the document.
+  [[nodiscard]] static Result<Document> open(std::string_view bytes);
 
+  // A temporary string would die at the end of the statement while the
+  // document still reads it: keep the bytes in a variable that outlives the
+  // document.
+  template <typename Traits, typename Allocator>
+  static Result<Document> open(std::basic_string<char, Traits, Allocator>&& bytes) =
+      VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
+                           "at the end of the statement; keep it in a variable");
+  template <typename Traits, typename Allocator>
+  static Result<Document> open(const std::basic_string<char, Traits, Allocator>&& bytes) =
+      VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
+                           "at the end of the statement; keep it in a variable");
+
+  // After a move the document left behind holds nothing: it may be
+  // destroyed or assigned to, and nothing else (checked by an assertion in
+  // debug builds).
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
   ~Document();
 
-  Group root() const;
+  [[nodiscard]] Group root() const& noexcept { return Group(index(), 0); }
+  // Every group, the root first, in document order, each with its depth().
+  [[nodiscard]] GroupRange groups() const& noexcept {
+    GroupRange range;
+    range.index_ = index();
+    range.end_ = std::uint32_t(groupCount());
+    return range;
+  }
   // The number of groups, the root included.
-  std::size_t groupCount() const;
+  [[nodiscard]] std::size_t groupCount() const noexcept { return groupsIn(index()); }
+
+  // A group or range of a document about to be destroyed would dangle: keep
+  // the document in a variable.
+  Group root() const&& = VELL_DELETED_BECAUSE("a group of a temporary document dangles");
+  GroupRange groups() const&& = VELL_DELETED_BECAUSE("groups of a temporary document dangle");
 
  private:
-  explicit Document(std::unique_ptr<detail::BinaryIndex> index);
-  std::unique_ptr<detail::BinaryIndex> index_;
+  explicit Document(std::unique_ptr<detail::DocumentData> data) noexcept;
+  // Checked here, in the caller's build, so that its debug build asserts.
+  [[nodiscard]] const detail::DocumentData* index() const noexcept {
+    assert(data_ != nullptr && "a moved-from Document may only be destroyed or assigned to");
+    return data_.get();
+  }
+  [[nodiscard]] static std::size_t groupsIn(const detail::DocumentData* index) noexcept;
+  // Opens bytes the document then owns (a mapped or read file).
+  static Result<Document> adopt(std::unique_ptr<detail::OwnedBytes> bytes);
+  std::unique_ptr<detail::DocumentData> data_;
 };
 
 }  // namespace vell
+
+#undef VELL_DELETED_BECAUSE
+
+#if defined(__cpp_lib_ranges)
+// Every range hands out handles into the document, not into itself: an
+// iterator taken from a temporary range stays valid.
+namespace std::ranges {
+template <>
+inline constexpr bool enable_borrowed_range<vell::AttributeRange> = true;
+template <>
+inline constexpr bool enable_borrowed_range<vell::ChildRange> = true;
+template <>
+inline constexpr bool enable_borrowed_range<vell::GroupRange> = true;
+// ChildRange::size() walks the children: not the constant-time size a sized
+// range promises.
+template <>
+inline constexpr bool disable_sized_range<vell::ChildRange> = true;
+}  // namespace std::ranges
+#endif

@@ -1,8 +1,12 @@
 #pragma once
-// What can go wrong in a conversion, as a value: a kind, the line of the text
-// source where it shows (0 where there is none), and the exact message the
-// console programs print for it.
+// What can go wrong in a conversion or while reading a file, as a value: a
+// kind, where it shows (the line of a text source, the byte position in a
+// binary file), the exact message the console programs print for it, and for
+// a file that could not be read, the operating system's reason.
+//
+// Compiles as C++17.
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,14 +14,12 @@
 
 namespace vell {
 
+// The faults the library gives. (The console programs add their own, about
+// command lines and output files, which the library never gives.)
 enum class FaultKind : std::uint8_t {
-  // Files and command lines (the programs).
-  incorrectUsage,
-  inputNotOpened,
-  outputNotOpened,
-  outputNotWritten,
-  sameFile,
-  // Text sources.
+  // Files.
+  inputNotOpened,  // a file cannot be opened or read; see Fault::reason()
+  // Text sources (Fault::line() says where).
   textBlank,
   firstLine,
   indentation,       // "Error: Check line N for indentation"
@@ -26,7 +28,7 @@ enum class FaultKind : std::uint8_t {
   // Either direction.
   tooLarge,
   outOfMemory,
-  // Binary files.
+  // Binary files (Fault::position() says where, where there is a place).
   binaryBlank,
   noEntries,
   damagedTooShort,
@@ -39,47 +41,98 @@ enum class FaultKind : std::uint8_t {
 
 class Fault {
  public:
-  explicit Fault(FaultKind kind, std::uint64_t line = 0) : kind_(kind), line_(line) {}
+  explicit Fault(FaultKind kind, std::uint64_t line = 0) noexcept : kind_(kind), line_(line) {}
 
-  FaultKind kind() const { return kind_; }
+  // A binary file's fault at the word or string at byte `position`.
+  [[nodiscard]] static Fault atPosition(FaultKind kind, std::uint64_t position) noexcept {
+    Fault fault(kind);
+    fault.position_ = position;
+    return fault;
+  }
+  // A file's fault with the operating system's error number (errno on POSIX,
+  // the Windows error code on Windows) and its text.
+  [[nodiscard]] static Fault fromSystem(FaultKind kind, int systemError, std::string reason) {
+    Fault fault(kind);
+    fault.systemError_ = systemError;
+    fault.reason_ = std::move(reason);
+    return fault;
+  }
+
+  [[nodiscard]] FaultKind kind() const noexcept { return kind_; }
   // The line of the text source where the fault shows; 0 when it has none.
-  std::uint64_t line() const { return line_; }
+  [[nodiscard]] std::uint64_t line() const noexcept { return line_; }
+  // The byte position in a binary file of the word or string at fault: the
+  // word at 8 for the pool's start, a record for one that runs into the pool
+  // (its attribute count when its pairs do), a root record's sibling word,
+  // the start of the last, unterminated string. 0 where there is no place.
+  [[nodiscard]] std::uint64_t position() const noexcept { return position_; }
   // The message exactly as the console programs print it ("Error: ...").
-  std::string message() const;
+  [[nodiscard]] std::string message() const;
+  // Why the operating system refused a file ("No such file or directory");
+  // empty when the fault has no such reason. Printed after the message:
+  // "config.bin: Error: Input file could not be opened (No such file or directory)".
+  [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
+  // The operating system's error number behind reason(); 0 when none.
+  [[nodiscard]] int systemError() const noexcept { return systemError_; }
   // True for the faults that lie in the data converted (a malformed text, a
   // damaged or too large file), false for files, command lines and memory.
-  bool isDataFault() const;
+  [[nodiscard]] bool isDataFault() const noexcept;
 
-  friend bool operator==(const Fault&, const Fault&) = default;
+  friend bool operator==(const Fault& a, const Fault& b) noexcept {
+    return a.kind_ == b.kind_ && a.line_ == b.line_ && a.position_ == b.position_ &&
+           a.systemError_ == b.systemError_ && a.reason_ == b.reason_;
+  }
+  friend bool operator!=(const Fault& a, const Fault& b) noexcept { return !(a == b); }
 
  private:
   FaultKind kind_;
-  std::uint64_t line_;
+  int systemError_ = 0;
+  std::uint64_t line_ = 0;
+  std::uint64_t position_ = 0;
+  std::string reason_;
 };
 
-// A value or the fault that prevented it.
+// A value or the fault that prevented it. Asking for the alternative it does
+// not hold (value() of a fault, fault() of a value) is a caller's mistake:
+// checked by an assertion in debug builds, undefined otherwise.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Fault fault) : state_(std::in_place_index<1>, fault) {}
+  Result(Fault fault) : state_(std::in_place_index<1>, std::move(fault)) {}
 
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
+  [[nodiscard]] bool ok() const noexcept { return state_.index() == 0; }
+  explicit operator bool() const noexcept { return ok(); }
 
   // Only when ok().
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
+  [[nodiscard]] T& value() & noexcept { return *valueIf(); }
+  [[nodiscard]] const T& value() const& noexcept { return *valueIf(); }
+  [[nodiscard]] T&& value() && noexcept { return std::move(*valueIf()); }
+  [[nodiscard]] T& operator*() & noexcept { return value(); }
+  [[nodiscard]] const T& operator*() const& noexcept { return value(); }
+  [[nodiscard]] T&& operator*() && noexcept { return std::move(*valueIf()); }
+  [[nodiscard]] T* operator->() noexcept { return valueIf(); }
+  [[nodiscard]] const T* operator->() const noexcept { return valueIf(); }
 
   // Only when !ok().
-  const Fault& fault() const { return std::get<1>(state_); }
+  [[nodiscard]] const Fault& fault() const noexcept {
+    const Fault* fault = std::get_if<1>(&state_);
+    assert(fault != nullptr && "Result::fault() of a result that holds a value");
+    return *fault;
+  }
 
  private:
+  T* valueIf() noexcept {
+    T* value = std::get_if<0>(&state_);
+    assert(value != nullptr && "Result::value() of a result that holds a fault");
+    return value;
+  }
+  const T* valueIf() const noexcept {
+    const T* value = std::get_if<0>(&state_);
+    assert(value != nullptr && "Result::value() of a result that holds a fault");
+    return value;
+  }
+
   std::variant<T, Fault> state_;
 };
 

@@ -15,6 +15,7 @@
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
 #include "decompile/text_writer.hpp"
+#include "fault/fault_table.hpp"
 #include "output/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
@@ -391,7 +392,7 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
     FailingSink sink(accepted);
     const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
     ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
+    EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
     EXPECT_FALSE(fault->isDataFault());
     EXPECT_EQ(sink.calls, accepted + 1) << "writing went on after the failure";
     EXPECT_EQ(sink.received, text.substr(0, sink.received.size()));

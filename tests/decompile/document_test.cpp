@@ -12,6 +12,7 @@
 
 #include "binary_builder.hpp"
 #include "decompile/decompile.hpp"
+#include "fault/fault_table.hpp"
 #include "output/byte_sink.hpp"
 #include "plain_model.hpp"
 #include "vell/convert.hpp"
@@ -109,7 +110,7 @@ TEST(Document, MovesKeepGroupsValid) {
   const Group item = *opened->root().children().begin();
   Document moved = std::move(opened.value());
   EXPECT_EQ(item.attribute("id"), "1");
-  Result<Document> other = Document::open(testing::cfgExampleBinary());
+  Result<Document> other = Document::open(binary);
   ASSERT_TRUE(other.ok());
   Document assigned = std::move(other.value());
   assigned = std::move(moved);
@@ -194,7 +195,7 @@ TEST(DeepDocument, AMillionLevelsOpenWalkAndDecompileWithoutRecursion) {
   } sink;
   const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
+  EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
   EXPECT_EQ(sink.calls, 4);
   const std::string expected = chainOpeningLines(3000);
   ASSERT_LT(sink.received.size(), expected.size());

@@ -11,6 +11,7 @@
 
 #include "decompile/decompile.hpp"
 #include "deep_inputs.hpp"
+#include "fault/fault_table.hpp"
 #include "output/byte_sink.hpp"
 #include "vell/vell.hpp"
 
@@ -66,7 +67,7 @@ TEST(Deep, AMillionLevelsStopWritingAtTheFirstRefusedBlock) {
   FillingSink sink(std::uint64_t{64} << 20);
   const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
   ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
+  EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
   EXPECT_LE(sink.writes(), 64);
 }
 

@@ -80,29 +80,36 @@ struct Damaged {
   const char* what;
   std::string bytes;
   FaultKind kind;
+  std::uint64_t position;  // of the word or string at fault; 0 where there is none
 };
 
 std::vector<Damaged> damagedFiles() {
   using testing::BinaryBuilder;
   using testing::kNone;
   return {
-      {"empty", "", FaultKind::binaryBlank},
-      {"eleven bytes", std::string(11, '\1'), FaultKind::damagedTooShort},
+      {"empty", "", FaultKind::binaryBlank, 0},
+      {"eleven bytes", std::string(11, '\1'), FaultKind::damagedTooShort, 0},
       {"pool start of 8", BinaryBuilder().header().words({8}).text("a").bytes(),
-       FaultKind::damagedPoolStart},
+       FaultKind::damagedPoolStart, 8},
       {"pool start past the end", BinaryBuilder().header().words({99}).text("a").bytes(),
-       FaultKind::damagedPoolStart},
-      {"no strings", BinaryBuilder().header().words({12}).bytes(), FaultKind::noEntries},
+       FaultKind::damagedPoolStart, 8},
+      {"no strings", BinaryBuilder().header().words({12}).bytes(), FaultKind::noEntries, 8},
       {"last string unterminated",
+       BinaryBuilder().header().words({24, kNone, kNone, 0}).text("root").raw("ab").bytes(),
+       FaultKind::damagedUnterminated, 29},
+      {"the only string unterminated",
        BinaryBuilder().header().words({24, kNone, kNone, 0}).raw("ab").bytes(),
-       FaultKind::damagedUnterminated},
+       FaultKind::damagedUnterminated, 24},
       {"record into the pool", BinaryBuilder().header().words({20, kNone, kNone}).text("a").bytes(),
-       FaultKind::damagedRecordOverrun},
+       FaultKind::damagedRecordOverrun, 8},
+      {"second record into the pool",
+       BinaryBuilder().header().words({36, kNone, kNone, 0, 36, kNone, kNone}).text("a").bytes(),
+       FaultKind::damagedRecordOverrun, 24},
       {"pairs into the pool",
        BinaryBuilder().header().words({24, kNone, kNone, 1}).text("a").text("b").bytes(),
-       FaultKind::damagedRecordOverrun},
+       FaultKind::damagedRecordOverrun, 20},
       {"root with a sibling", BinaryBuilder().header().words({24, 40, kNone, 0}).text("a").bytes(),
-       FaultKind::damagedRootSibling},
+       FaultKind::damagedRootSibling, 12},
   };
 }
 
@@ -111,6 +118,9 @@ TEST(Agreement, DamagedFilesGiveOneFaultEveryWay) {
     const Result<std::string> text = decompile(file.bytes);
     ASSERT_FALSE(text) << file.what;
     EXPECT_EQ(text.fault().kind(), file.kind) << file.what << ": " << text.fault().message();
+    EXPECT_EQ(text.fault().position(), file.position) << file.what;
+    EXPECT_EQ(text.fault().line(), 0u) << file.what;
+    EXPECT_TRUE(text.fault().reason().empty()) << file.what;
     const Result<Document> document = Document::open(file.bytes);
     ASSERT_FALSE(document) << file.what;
     EXPECT_EQ(document.fault(), text.fault()) << file.what;
