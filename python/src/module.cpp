@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "checks.hpp"
 #include "convert.hpp"
 #include "document.hpp"
 #include "errors.hpp"
@@ -15,4 +16,5 @@ PYBIND11_MODULE(_vell, module) {
   vell::python::addError(module);
   vell::python::addConversions(module);
   vell::python::addDocument(module);
+  vell::python::addChecks(module);
 }

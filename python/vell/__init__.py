@@ -10,7 +10,8 @@ files in place.
 import mmap as _mmap
 import os as _os
 
-from ._vell import Document, Error, Group, __version__, compile, decompile
+from ._vell import (Diagnostic, Document, Error, Group, __version__, check, compile, decompile,
+                    format, lint, verify)
 
 
 def load(path, *, raw=False):
@@ -25,4 +26,5 @@ def load(path, *, raw=False):
         return Document(_mmap.mmap(file.fileno(), 0, access=_mmap.ACCESS_READ), raw=raw)
 
 
-__all__ = ["Document", "Error", "Group", "compile", "decompile", "load"]
+__all__ = ["Diagnostic", "Document", "Error", "Group", "check", "compile", "decompile", "format",
+           "lint", "load", "verify"]

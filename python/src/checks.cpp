@@ -1,0 +1,174 @@
+#include "checks.hpp"
+
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "held_buffer.hpp"
+#include "vell/convert.hpp"
+#include "vell/lint.hpp"
+#include "vell/vell.h"
+
+namespace vell::python {
+
+namespace py = pybind11;
+
+namespace {
+
+// One finding, a library warning or a fault, as Python reads it. Line,
+// column and position are None where they say nothing.
+struct Diagnostic {
+  std::string kind;
+  std::string severity;  // "error" for a fault, "warning" for a warning
+  std::string message;
+  py::object line;
+  py::object column;
+  py::object position;
+};
+
+py::object placeOrNone(std::uint64_t place) {
+  return place == 0 ? py::object(py::none()) : py::object(py::int_(place));
+}
+
+const char* warningName(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::indentation: return "indentation";
+    case WarningKind::separator: return "separator";
+    case WarningKind::terminator: return "terminator";
+    case WarningKind::edgeSpace: return "edge_space";
+    case WarningKind::ignoredText: return "ignored_text";
+    case WarningKind::braceInLine: return "brace_in_line";
+    case WarningKind::keyword: return "keyword";
+    case WarningKind::rootName: return "root_name";
+    case WarningKind::offsetNamesNoString: return "offset_names_no_string";
+    case WarningKind::offsetPastEnd: return "offset_past_end";
+    case WarningKind::linkOutsideRecords: return "link_outside_records";
+  }
+  return "other";
+}
+
+Diagnostic fromWarning(const Warning& warning) {
+  return Diagnostic{warningName(warning.kind), "warning",           warning.message,
+                    placeOrNone(warning.line),  placeOrNone(warning.column),
+                    placeOrNone(warning.position)};
+}
+
+Diagnostic fromFault(const Fault& fault) {
+  return Diagnostic{faultKindName(fault.kind()), "error", fault.message(),
+                    placeOrNone(fault.line()), py::none(), placeOrNone(faultPosition(fault))};
+}
+
+// Runs `work` on the bytes of `data` with the interpreter lock let go.
+template <typename Work>
+auto unlocked(py::handle data, Work work) {
+  const HeldBuffer input(data);
+  py::gil_scoped_release free;
+  return work(input.bytes());
+}
+
+std::vector<Diagnostic> warningsOrRaise(const Result<std::vector<Warning>>& found) {
+  if (!found) raise(found.fault());
+  std::vector<Diagnostic> out;
+  out.reserve(found->size());
+  for (const Warning& warning : *found) out.push_back(fromWarning(warning));
+  return out;
+}
+
+// Everything wrong with a text source or a binary file, faults included:
+// a binary file (told by its header) is opened and verified, a text source
+// compiled and linted.
+std::vector<Diagnostic> check(py::handle data) {
+  struct Findings {
+    std::optional<Fault> fault;
+    Result<std::vector<Warning>> warnings = std::vector<Warning>();
+  };
+  Findings found = unlocked(data, [](std::string_view bytes) {
+    Findings findings;
+    if (vell_is_binary(bytes.data(), bytes.size())) {
+      findings.warnings = verify(bytes);
+      if (!findings.warnings) findings.fault = findings.warnings.fault();
+    } else {
+      const Result<std::string> binary = compile(bytes);
+      if (!binary) findings.fault = binary.fault();
+      findings.warnings = lint(bytes);
+    }
+    return findings;
+  });
+  std::vector<Diagnostic> out;
+  if (found.fault) {
+    if (!found.fault->isDataFault()) raise(*found.fault);
+    out.push_back(fromFault(*found.fault));
+  }
+  if (found.warnings) {
+    for (const Warning& warning : *found.warnings) out.push_back(fromWarning(warning));
+  } else if (!found.fault) {
+    raise(found.warnings.fault());
+  }
+  return out;
+}
+
+}  // namespace
+
+void addChecks(py::module_& module) {
+  py::class_<Diagnostic>(module, "Diagnostic",
+                         "One finding of check, lint or verify: a fault (severity 'error')\n"
+                         "or a warning. line and column count from 1 in a text source,\n"
+                         "position is a byte position in a binary file; each is None where\n"
+                         "it says nothing.")
+      .def_readonly("kind", &Diagnostic::kind, "The finding's name, e.g. 'separator'.")
+      .def_readonly("severity", &Diagnostic::severity, "'error' or 'warning'.")
+      .def_readonly("message", &Diagnostic::message, "What is wrong, in words.")
+      .def_readonly("line", &Diagnostic::line)
+      .def_readonly("column", &Diagnostic::column)
+      .def_readonly("position", &Diagnostic::position)
+      .def("__repr__", [](const Diagnostic& self) {
+        return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
+               py::repr(py::str(self.message)).cast<std::string>() + ">";
+      });
+  module.attr("Diagnostic").attr("__module__") = "vell";
+
+  module.def("check", &check, py::arg("data"),
+             "check(data) -> list[Diagnostic]\n\n"
+             "Everything wrong with a text source or a binary file (any bytes-like\n"
+             "object), without raising for it: a binary file (told by its header)\n"
+             "gives the fault opening it gives, else verify's warnings; a text\n"
+             "source the fault compiling it gives, if any, then lint's warnings.");
+  module.def(
+      "lint",
+      [](py::handle text) { return warningsOrRaise(unlocked(text, [](std::string_view b) { return lint(b); })); },
+      py::arg("text"),
+      "lint(text) -> list[Diagnostic]\n\n"
+      "Every line of a text source that will not read back as its author\n"
+      "evidently meant (a space too few, a missing ' ;'), in line order.");
+  module.def(
+      "verify",
+      [](py::handle binary) {
+        return warningsOrRaise(unlocked(binary, [](std::string_view b) { return verify(b); }));
+      },
+      py::arg("binary"),
+      "verify(binary) -> list[Diagnostic]\n\n"
+      "A strict look at a binary file: offsets that name no string, offsets\n"
+      "past its end, links that lead to no record. Raises vell.Error when the\n"
+      "file cannot be opened at all.");
+  module.def(
+      "format",
+      [](py::handle text) {
+        Result<std::string> formatted =
+            unlocked(text, [](std::string_view b) { return vell::format(b); });
+        if (!formatted) raise(formatted.fault());
+        return py::bytes(*formatted);
+      },
+      py::arg("text"),
+      "format(text) -> bytes\n\n"
+      "The text source with the plainest slips mended: 3 spaces of indentation\n"
+      "per level, 'KEY = VALUE ;', ' {' after a group's name. Every other byte\n"
+      "stays. Raises vell.Error when the text is blank, its first line has no\n"
+      "brace or its brackets do not balance.");
+}
+
+}  // namespace vell::python
