@@ -87,6 +87,14 @@ function onWorkerMessage(message) {
       if (message.fault) showFault(item, message.fault, []);
       else showTree(item, message);
       break;
+    case 'warnings':
+      showWarnings(item, message);
+      break;
+    case 'format':
+      if (message.fault) showFault(item, message.fault, []);
+      else offerDownload(item, new Blob([message.bytes], {type: 'text/plain'}),
+                         item.file.name, 'formatted');
+      break;
     case 'json':
       if (message.fault) showFault(item, message.fault, []);
       else offerDownload(item, new Blob([message.bytes], {type: 'application/json'}),
@@ -202,8 +210,45 @@ function showFault(item, fault, context) {
   around.hidden = context.length === 0;
 }
 
+// Safe editing's warnings as `vell check` prints them: FILE:LINE:COLUMN:
+// warning: MESSAGE for a text (a warning on the fault's own line is left to
+// the fault), FILE: warning: byte N: MESSAGE for a binary file. A text whose
+// slips the formatter mends can be downloaded formatted.
+function showWarnings(item, message) {
+  const binary = item.node.dataset.direction === 'decompile';
+  const shown = message.warnings.filter((w) => binary || !item.faultLine || w.line !== item.faultLine);
+  message = {...message, warnings: shown, count: message.count - (message.warnings.length - shown.length)};
+  item.node.dataset.warnings = message.count;
+  // A file with a fault and no warnings has nothing more to say.
+  if (message.count === 0 && item.node.classList.contains('failed')) return;
+  const box = document.createElement('details');
+  box.className = 'warnings';
+  const summary = document.createElement('summary');
+  summary.textContent = message.count === 0 ? 'No warnings'
+      : `${message.count.toLocaleString('en-US')} ${message.count === 1 ? 'warning' : 'warnings'}` +
+        (message.count > message.warnings.length ? `, the first ${message.warnings.length} shown` : '');
+  box.append(summary);
+  const list = document.createElement('ul');
+  for (const warning of message.warnings) {
+    const row = document.createElement('li');
+    row.textContent = binary || !warning.line
+        ? `${item.file.name}: warning: byte ${warning.position}: ${warning.message}`
+        : `${item.file.name}:${warning.line}:${warning.column}: warning: ${warning.message}`;
+    if (warning.mended) row.className = 'mended';
+    list.append(row);
+  }
+  box.append(list);
+  box.open = message.count > 0 && message.count <= 20;
+  item.node.querySelector('.context').after(box);
+  if (message.mendable) {
+    item.node.querySelector('.actions').append(
+        button('Download formatted text', () => ask(item, 'format'), 'format'));
+  }
+}
+
 function finishFault(item, fault, context, binary) {
   item.node.classList.add('failed');
+  item.faultLine = fault.line;
   if (binary !== undefined) {
     item.node.dataset.direction = binary ? 'decompile' : 'compile';
     item.node.querySelector('.output-name').textContent = outputName(item.file.name, binary);

@@ -15,6 +15,15 @@ const NO_GROUP = 0xFFFFFFFF;
 const PROGRESS_STEP = 1 << 22;  // report reading progress every 4 MB
 const CONTEXT_LINES = 2;        // lines shown before and after a fault's line
 const CONTEXT_WIDTH = 240;      // characters shown of each such line
+const WARNINGS_SHOWN = 1000;    // warnings sent to the page; the rest are counted
+// vell_warning: kind, then 64-bit line, column and position, the message as
+// a pointer and a size, and whether format mends it.
+const WARNING_SIZE = 48;
+const WARNING_LINE = 8;
+const WARNING_COLUMN = 16;
+const WARNING_POSITION = 24;
+const WARNING_MESSAGE = 32;
+const WARNING_MENDED = 40;
 
 let vell = null;
 const files = new Map();  // id -> {name, input, size, binary, binarySize, output}
@@ -141,6 +150,63 @@ async function convert({id, file, quiet}) {
   }
   vell._free(fault);
   postMessage(result, result.bytes ? [result.bytes] : []);
+  if (!quiet) warnings(id, entry, binary);
+}
+
+// What safe editing says about the file: lint for a text (also one with a
+// fault: the lines around it are still looked at), verify for a binary file.
+function warnings(id, entry, binary) {
+  const listAt = vell._malloc(4 + FAULT_SIZE + WARNING_SIZE);
+  const faultAt = listAt + 8;
+  const warningAt = faultAt + FAULT_SIZE;
+  const code = binary ? vell._vell_verify(entry.input, entry.size, listAt, faultAt)
+                      : vell._vell_lint(entry.input, entry.size, listAt, faultAt);
+  if (code !== VELL_OK) {
+    // A binary file that cannot be opened has its fault shown already.
+    vell._free(listAt);
+    postMessage({type: 'warnings', id, count: 0, warnings: [], mendable: false});
+    return;
+  }
+  const list = u32(listAt);
+  const count = vell._vell_warnings_count(list) >>> 0;
+  const found = [];
+  let mendable = false;
+  const view = () => new DataView(heap().buffer);
+  for (let i = 0; i < count; ++i) {
+    vell._vell_warnings_get(list, i, warningAt);
+    const mended = view().getInt32(warningAt + WARNING_MENDED, true) !== 0;
+    mendable ||= mended;
+    if (found.length < WARNINGS_SHOWN) {
+      found.push({
+        line: Number(view().getBigUint64(warningAt + WARNING_LINE, true)),
+        column: Number(view().getBigUint64(warningAt + WARNING_COLUMN, true)),
+        position: Number(view().getBigUint64(warningAt + WARNING_POSITION, true)),
+        message: text(u32(warningAt + WARNING_MESSAGE), u32(warningAt + WARNING_MESSAGE + 4)),
+        mended,
+      });
+    }
+  }
+  vell._vell_warnings_free(list);
+  vell._free(listAt);
+  postMessage({type: 'warnings', id, count, warnings: found, mendable});
+}
+
+function format({id}) {
+  const entry = files.get(id);
+  const output = vell._malloc(8 + FAULT_SIZE);
+  const faultAt = output + 8;
+  const code = vell._vell_format(entry.input, entry.size, output, faultAt);
+  if (code !== VELL_OK) {
+    const fault = readFault(faultAt);
+    vell._free(output);
+    postMessage({type: 'format', id, fault});
+    return;
+  }
+  const data = u32(output);
+  const bytes = heap().slice(data, data + u32(output + 4)).buffer;
+  vell._vell_bytes_free(output);
+  vell._free(output);
+  postMessage({type: 'format', id, bytes}, [bytes]);
 }
 
 // The whole tree as flat arrays, groups in document order: a group's
@@ -212,7 +278,7 @@ function release({id}) {
   files.delete(id);
 }
 
-const handlers = {convert, tree, json, release};
+const handlers = {convert, tree, json, format, release};
 
 // Requests are handled one after another, in the order they came.
 let queue = createVellModule().then((module) => {

@@ -1,8 +1,8 @@
 #ifndef VELL_VELL_H
 #define VELL_VELL_H
 /* The library for C programs and other languages' foreign-function
- * interfaces: converting in memory both ways, and reading a binary file in
- * place. Plain C99; every function is safe on any bytes and never ends the
+ * interfaces: converting in memory both ways, reading a binary file in
+ * place, and the warnings and formatting of safe editing. Plain C99; every function is safe on any bytes and never ends the
  * process. A fault is a code with the message the console programs print for
  * it and, for a text source, the line where it shows.
  *
@@ -121,6 +121,54 @@ size_t vell_group_attribute_count(const vell_document* document, uint32_t group)
  * the same for each. */
 int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
                          vell_string* key, vell_string* value);
+
+/* Safe editing: the library's warnings about a text source (vell_lint) or a
+ * binary file (vell_verify), and the text with its plainest slips mended
+ * (vell_format). The numbers are fixed: new kinds are only ever added. */
+typedef enum vell_warning_kind {
+  VELL_WARNING_INDENTATION = 1,  /* not indented 3 spaces per level (format mends it) */
+  VELL_WARNING_SEPARATOR = 2,    /* an '=' without one space each side (format mends it) */
+  VELL_WARNING_TERMINATOR = 3,   /* no " ;" or " {" at the end (format mends it) */
+  VELL_WARNING_EDGE_SPACE = 4,   /* a name, key or value beginning or ending with a space */
+  VELL_WARNING_IGNORED_TEXT = 5, /* a line the reader ignores, or text beside a brace */
+  VELL_WARNING_BRACE_IN_LINE = 6,
+  VELL_WARNING_KEYWORD = 7,
+  VELL_WARNING_ROOT_NAME = 8,
+  VELL_WARNING_OFFSET_NAMES_NO_STRING = 9, /* binary files */
+  VELL_WARNING_OFFSET_PAST_END = 10,
+  VELL_WARNING_LINK_OUTSIDE_RECORDS = 11,
+  VELL_WARNING_OTHER = 99
+} vell_warning_kind;
+
+typedef struct vell_warning {
+  vell_warning_kind kind;
+  uint64_t line;      /* text sources: the line, from 1; binary files: 0 */
+  uint64_t column;    /* text sources: the byte in the line, from 1; binary files: 0 */
+  uint64_t position;  /* binary files: the file position of the word at fault; texts: 0 */
+  vell_string message; /* what will be read and what to write instead; owned by the list */
+  int mended_by_format;
+} vell_warning;
+
+typedef struct vell_warnings vell_warnings;
+
+/* The warnings for a text source, in line order, at most one a line. Fails
+ * only when memory runs out. On VELL_OK `*warnings` is a list to free with
+ * vell_warnings_free. */
+vell_code vell_lint(const char* text, size_t size, vell_warnings** warnings, vell_fault* fault);
+/* The warnings for a binary file, in file order; fails with the fault opening
+ * the file gives when it cannot be read at all. */
+vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
+                      vell_fault* fault);
+size_t vell_warnings_count(const vell_warnings* warnings);
+/* The warning at `index`: 1 and `*warning` filled, or 0 past the end. */
+int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning* warning);
+void vell_warnings_free(vell_warnings* warnings);
+
+/* The text with every indentation, separator and terminator slip rewritten as
+ * it evidently means; every other byte stays. Fails as compiling does when
+ * the text is blank, its first line has no place for the brace, or its
+ * brackets do not balance. */
+vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
 
 #ifdef __cplusplus
 }

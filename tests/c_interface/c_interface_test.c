@@ -220,6 +220,65 @@ static void manyAttributes(void) {
   vell_bytes_free(&binary);
 }
 
+/* Safe editing: a group's opening line indented two spaces is one warning on
+ * its line, which the formatter mends; the formatted text has no warning.
+ * A binary file cut short after a zero byte is flagged, one as compiled is
+ * not, and a damaged one gives decompiling's fault. */
+static void safeEditing(const char* examplePath) {
+  static const char slipped[] =
+      "XMLB game {\r\ntitle = Quest ;\r\n  window {\r\n   width = 1 ;\r\n   }\r\n}\r\n";
+  static const char mended[] =
+      "XMLB game {\r\ntitle = Quest ;\r\n   window {\r\n   width = 1 ;\r\n   }\r\n}\r\n";
+  vell_warnings* warnings = NULL;
+  vell_warning warning;
+  vell_bytes formatted, binary;
+  vell_fault fault;
+  size_t size = 0, cut;
+  char* text = readFile(examplePath, &size);
+
+  CHECK(vell_lint(BYTES(slipped), &warnings, &fault) == VELL_OK, "lints");
+  CHECK(vell_warnings_count(warnings) == 1, "one warning");
+  CHECK(vell_warnings_get(warnings, 0, &warning) && warning.kind == VELL_WARNING_INDENTATION &&
+            warning.line == 3 && warning.column >= 1 && warning.mended_by_format &&
+            warning.message.size > 0,
+        "the indentation of line 3, which format mends");
+  CHECK(!vell_warnings_get(warnings, 1, &warning), "past the last warning");
+  vell_warnings_free(warnings);
+
+  CHECK(vell_format(BYTES(slipped), &formatted, &fault) == VELL_OK, "formats");
+  CHECK(formatted.size == sizeof mended - 1 && memcmp(formatted.data, mended, formatted.size) == 0,
+        "the line as it is meant");
+  CHECK(vell_lint(formatted.data, formatted.size, &warnings, NULL) == VELL_OK &&
+            vell_warnings_count(warnings) == 0,
+        "the formatted text has no warning");
+  vell_warnings_free(warnings);
+  vell_bytes_free(&formatted);
+  CHECK(vell_format(BYTES("X r {\n}\n}\n"), &formatted, &fault) == VELL_BRACKET_COUNT &&
+            formatted.data == NULL && fault.line == 3,
+        "format refuses what compiling refuses");
+
+  if (!text) return;
+  CHECK(vell_compile(text, size, &binary, NULL) == VELL_OK, "the example compiles");
+  CHECK(vell_verify(binary.data, binary.size, &warnings, &fault) == VELL_OK &&
+            vell_warnings_count(warnings) == 0,
+        "a file as compiled has no warning");
+  vell_warnings_free(warnings);
+  /* Cut after the zero byte that ends the second last string. */
+  for (cut = binary.size - 2; cut > 0 && binary.data[cut] != '\0'; --cut) {
+  }
+  CHECK(vell_verify(binary.data, cut + 1, &warnings, &fault) == VELL_OK &&
+            vell_warnings_get(warnings, 0, &warning) &&
+            warning.kind == VELL_WARNING_OFFSET_PAST_END && warning.position > 0 &&
+            warning.line == 0,
+        "a file cut short names an offset past its end");
+  vell_warnings_free(warnings);
+  CHECK(vell_verify("\xB1\x11\0\0\1", 5, &warnings, &fault) == VELL_DAMAGED_TOO_SHORT &&
+            warnings == NULL,
+        "a damaged file gives decompiling's fault");
+  vell_bytes_free(&binary);
+  free(text);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: %s EXAMPLE_TEXT LAYOUT_TEXT\n", argv[0]);
@@ -230,6 +289,7 @@ int main(int argc, char** argv) {
   describedCodes();
   document(argv[2]);
   manyAttributes();
+  safeEditing(argv[1]);
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
 }

@@ -79,6 +79,10 @@ def large_text(megabytes, seed=7):
     return ('\r\n'.join(lines) + '\r\n').encode()
 
 
+SLIPPED = b'XMLB game {\r\ntitle = Quest ;\r\n  window {\r\n   width = 1 ;\r\n   }\r\n}\r\n'
+MENDED = b'XMLB game {\r\ntitle = Quest ;\r\n   window {\r\n   width = 1 ;\r\n   }\r\n}\r\n'
+
+
 def make_fixtures(work):
     """The files dropped on the page, by name: bytes."""
     example = open(os.path.join(ROOT, 'examples', 'config.txt'), 'rb').read()
@@ -99,6 +103,10 @@ def make_fixtures(work):
         'damaged.txtb': header() + words(4) + b'\0',
         'hostile.txtb': header() + words(24, 0xFFFFFFFF, 0xFFFFFFFF, 0x7FFFFFFF) + b'r\0',
         'deep.txtb': header() + records + b'n\0',
+        # A slip of hand editing: compiles, but the group's name reads "indow".
+        'slips.txt': SLIPPED,
+        # A value offset past the end of the file: decompiles, with a warning.
+        'cut.txtb': header() + words(32, 0xFFFFFFFF, 0xFFFFFFFF, 1, 34, 100) + b'r\0k\0',
     }
 
 
@@ -118,15 +126,18 @@ def native(program_dir, work, files):
             continue  # converting it natively writes gigabytes of text
         binary = data[:8] == header()
         check_run = subprocess.run([vell, 'check', name], cwd=run, capture_output=True)
+        lines = check_run.stderr.decode().splitlines()
+        warnings = [line for line in lines if ': warning: ' in line]
         if check_run.returncode != 0:
-            expected[name] = {'fault': check_run.stderr.decode().strip()}
+            expected[name] = {'fault': '\n'.join(line for line in lines if line not in warnings),
+                              'warnings': warnings}
             continue
         program = os.path.join(program_dir, 'single',
                                'Velldecompile_SE' if binary else 'Vellcompile_SE')
         subprocess.run([program, name], cwd=run, stdin=subprocess.DEVNULL,
                        capture_output=True, check=True)
         output = name[:-1] if binary else name + 'b'
-        expected[name] = {'output': output,
+        expected[name] = {'output': output, 'warnings': warnings,
                           'bytes': open(os.path.join(run, output), 'rb').read()}
     return expected
 
@@ -253,6 +264,31 @@ def main():
         browser.pick_files(paths)
         settled(browser, len(files))
         compare_table(browser, files, expected, 0)
+
+        # Safe editing: each file's warnings are `vell check`'s; the
+        # formatted text mends the slip.
+        for index, name in enumerate(files):
+            if name not in expected:
+                continue
+            browser.wait_for('document.querySelectorAll(".result")[%d].dataset.warnings !== undefined'
+                             % index, what='warnings of ' + name)
+            rows = browser.evaluate(
+                '[...document.querySelectorAll(".result")[%d].querySelectorAll(".warnings li")]'
+                '.map((row) => row.textContent)' % index)
+            check(rows == expected[name]['warnings'],
+                  '%s: warnings %r, vell check says %r' % (name, rows, expected[name]['warnings']))
+        check(len(expected['slips.txt']['warnings']) == 1 and len(expected['cut.txtb']['warnings']) == 1,
+              'the slipped text and the cut binary file have a warning each')
+        index = list(files).index('slips.txt')
+        browser.evaluate('document.querySelectorAll(".result")[%d].querySelector("button.format")'
+                         '.click()' % index)
+        browser.wait_for('document.querySelectorAll(".result")[%d].querySelector('
+                         '"a.download-formatted")' % index, what='the formatted text')
+        formatted = browser.evaluate('''(async () => {
+            const link = document.querySelectorAll('.result')[%d].querySelector('a.download-formatted');
+            return [link.download, await (await fetch(link.href)).text()]; })()''' % index)
+        check(formatted == ['slips.txt', MENDED.decode()],
+              'the formatted text mends the slip: %r' % formatted)
 
         # A binary file dropped on the page decompiles to the example again.
         dropped = write_files(os.path.join(work, 'dropped'), {'game.txtb': example_binary})
