@@ -71,6 +71,9 @@ int nesting(std::string_view json) {
 constexpr int kJqDeepest = 256;
 
 TEST_F(ToolTest, EveryProjectFileMakesTheRoundTripThroughJson) {
+  // Some two hundred runs: the Windows build takes the shorter JSON tests
+  // below under the emulator, which read and write the same way.
+  VELL_SKIP_UNDER_EMULATOR();
   const auto files = projectBinaries();
   ASSERT_GT(files.size(), 30u);
   for (const auto& [name, binary] : files) {
