@@ -2,8 +2,8 @@
 // interface, which keeps only a stack of the arrays and objects it is in;
 // each event goes straight into the same flat tree a text source is read
 // into, and the binary file is written from that tree as compiling writes it.
-// The JSON is read through one reused buffer that also counts lines, so a
-// fault can name its line and column.
+// The JSON is read through one buffer (of a megabyte at most) that also
+// counts lines, so a fault can name its line and column.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -22,6 +22,9 @@ namespace vell::json {
 
 namespace {
 
+// The buffer starts small and doubles with each piece up to a megabyte, so
+// a short JSON text costs little and a long one is read in large pieces.
+constexpr std::size_t kFirstPieceBytes = std::size_t{4} << 10;
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // The source as a stream buffer for the parser, keeping count of what has
@@ -30,7 +33,7 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 class CountingBuffer final : public std::streambuf {
  public:
   explicit CountingBuffer(detail::TextSource& source)
-      : source_(source), piece_(new char[kPieceBytes]) {}
+      : source_(source), piece_(new char[kFirstPieceBytes]), room_(kFirstPieceBytes) {}
 
   bool readFailed() const { return readFailed_; }
 
@@ -62,8 +65,12 @@ class CountingBuffer final : public std::streambuf {
         }
       }
       pieceStart_ += std::uint64_t(end - piece_.get());
+      if (room_ < kPieceBytes) {
+        room_ *= 2;
+        piece_.reset(new char[room_]);
+      }
     }
-    const std::optional<std::size_t> got = source_.read(piece_.get(), kPieceBytes);
+    const std::optional<std::size_t> got = source_.read(piece_.get(), room_);
     if (!got) readFailed_ = true;
     const std::size_t size = got.value_or(0);
     setg(piece_.get(), piece_.get(), piece_.get() + size);
@@ -73,6 +80,7 @@ class CountingBuffer final : public std::streambuf {
  private:
   detail::TextSource& source_;
   std::unique_ptr<char[]> piece_;
+  std::size_t room_;
   std::uint64_t pieceStart_ = 0;
   std::uint64_t linesBefore_ = 1;
   std::uint64_t lineStartBefore_ = 0;
