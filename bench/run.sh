@@ -96,23 +96,35 @@ echo "x_cat / x_dd: wall time relative to copying the same text with cat / dd bs
 echo "x_size: peak RSS over the input size (compile) or over the larger of input and output (decompile)"
 echo "MB/s counts the text source's bytes in both directions"
 
-# Two shapes that cost the most memory per byte: a text whose keys and values
-# are nearly all distinct, and a binary whose pool is 50 million one-byte
-# strings that no record names.
+# Shapes that cost the most per byte: a text whose keys and values are
+# nearly all distinct (numbered keys, 11 hex digits a value; its binary file
+# is larger than the text), a binary whose pool is 50 million one-byte
+# strings that no record names, and the 20 MB source's binary padded with
+# unnamed strings to one byte under a multiple of the 4 MiB read block.
 echo
 echo "Awkward shapes; fastest of $repeat runs"
 printf '%-36s %9s %9s %8s %9s %8s\n' case input_MB seconds x_cat peak_MB x_size
-distinct="$data/distinct100.txt"
-[ -s "$distinct" ] || "$generate" 100 "$distinct" 7 distinct >/dev/null
-"$program" -c "$distinct" "$data/distinct100.bin" </dev/null >/dev/null
-"$program" "$data/distinct100.bin" "$data/distinct100.back" </dev/null >/dev/null
-cmp -s "$distinct" "$data/distinct100.back" || { echo "round trip of $distinct changed the text" >&2; exit 1; }
+keyed="$data/keyed100.txt"
+[ -s "$keyed" ] || "$generate" 100 "$keyed" 7 keyed >/dev/null
+"$program" -c "$keyed" "$data/keyed100.bin" </dev/null >/dev/null
+"$program" "$data/keyed100.bin" "$data/keyed100.back" </dev/null >/dev/null
+cmp -s "$keyed" "$data/keyed100.back" || { echo "round trip of $keyed changed the text" >&2; exit 1; }
 unnamed="$data/unnamed-pool.bin"
-[ -s "$unnamed" ] || python3 - "$unnamed" <<'PY'
-import struct, sys
-with open(sys.argv[1], "wb") as f:
-    f.write(struct.pack("<6I", 0x11B1, 1, 24, 0xFFFFFFFF, 0xFFFFFFFF, 0))
-    f.write(b"r\0" + b"x\0" * 50_000_000)
+padded="$data/padded.bin"
+python3 - "$unnamed" "$data/source${sizes[0]}.bin" "$padded" <<'PY'
+import os, struct, sys
+unnamed, small, padded = sys.argv[1:4]
+if not os.path.exists(unnamed) or os.path.getsize(unnamed) == 0:
+    with open(unnamed, "wb") as f:
+        f.write(struct.pack("<6I", 0x11B1, 1, 24, 0xFFFFFFFF, 0xFFFFFFFF, 0))
+        f.write(b"r\0" + b"x\0" * 50_000_000)
+block = 4 << 20
+data = open(small, "rb").read()
+target = (len(data) // block + 1) * block - 1
+target += 4 * block if target - len(data) < block else 0
+pad = target - len(data)
+with open(padded, "wb") as f:
+    f.write(data + b"x\0" * (pad // 2) + b"\0" * (pad % 2))
 PY
 shape() {  # name, file compared with cat, program arguments...
   local name=$1 against=$2; shift 2
@@ -121,12 +133,13 @@ shape() {  # name, file compared with cat, program arguments...
   awk -v n="$name" -v b="$(stat -c %s "$against")" -v ns="$best_ns" -v cat="$cat_ns" -v kb="$peak_kb" 'BEGIN{
     printf "%-36s %9.1f %9.3f %8.2f %9.1f %8.2f\n", n, b/1e6, ns/1e9, ns/cat, kb*1024/1e6, kb*1024/b }'
 }
-shape "compile, distinct strings" "$distinct" -c "$distinct" "$data/distinct100.bin"
-shape "decompile, distinct strings" "$distinct" "$data/distinct100.bin" "$data/distinct100.back"
+shape "compile, nearly-distinct strings" "$keyed" -c "$keyed" "$data/keyed100.bin"
+shape "decompile, nearly-distinct strings" "$data/keyed100.bin" "$data/keyed100.bin" "$data/keyed100.back"
 shape "decompile, unnamed one-byte pool" "$unnamed" "$unnamed" "$data/unnamed.txt"
-rm -f "$data/copy" "$data/distinct100.back" "$data/unnamed.txt"
-echo "x_cat compares with cat of the larger file; x_size is peak RSS over it"
+shape "decompile, padded to 4 MiB multiple - 1" "$padded" "$padded" "$data/padded.txt"
+rm -f "$data/copy" "$data/keyed100.back" "$data/unnamed.txt" "$data/padded.txt"
+echo "x_cat compares with cat of the larger of input and output; x_size is peak RSS over it"
 
 if [ "${KEEP:-0}" != 1 ]; then
-  rm -f "$data"/source200.* "$data"/back200.txt "$data/rss" "$data"/distinct100.* "$unnamed"
+  rm -f "$data"/source200.* "$data"/back200.txt "$data/rss" "$data"/keyed100.* "$unnamed" "$padded"
 fi

@@ -23,15 +23,12 @@ std::optional<Fault> layOutPool(const TextTree& tree, PoolLayout& pool) {
   if (!fitsInFile(records, 0)) return Fault(FaultKind::tooLarge);
 
   pool.offsets.assign(tree.strings.size(), kUnplaced);
-  pool.order.clear();
-  pool.order.reserve(tree.strings.size());
   std::uint64_t size = 0;
   auto place = [&](std::uint32_t id) {
     if (pool.offsets[id] != kUnplaced) return true;
     const std::uint64_t length = tree.strings.at(id).size();
     if (!fitsInFile(records, size + length + 1)) return false;
     pool.offsets[id] = std::uint32_t(size);
-    pool.order.push_back(id);
     size += length + 1;
     return true;
   };
@@ -131,19 +128,46 @@ void writeRecords(const TextTree& tree, const PoolLayout& pool, OutputBuffer& ou
   }
 }
 
-void writePool(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
-  for (std::uint32_t id : pool.order) {
-    const std::string_view text = tree.strings.at(id);
-    if (char* p = out.room(text.size() + 1)) {
-      if (!text.empty()) std::memcpy(p, text.data(), text.size());
-      p[text.size()] = '\0';
-      out.advance(p + text.size() + 1);
-    } else {
-      out.write(text);
-      out.write(std::string_view("\0", 1));
+// The strings in pool order: walking the groups as layOutPool did, a string
+// is met for the first time exactly when its offset is where the pool has
+// got to.
+class PoolWriter {
+ public:
+  PoolWriter(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out)
+      : tree_(tree), pool_(pool), out_(out) {}
+
+  void write() {
+    for (const TextGroup& group : tree_.groups) {
+      put(group.name);
+      const TextAttribute* attribute = tree_.attributes.data() + group.firstAttribute;
+      for (std::uint32_t i = 0; i < group.attributeCount; ++i, ++attribute) {
+        put(attribute->key);
+        put(attribute->value);
+      }
+      if (out_.failed()) return;
     }
   }
-}
+
+ private:
+  void put(std::uint32_t id) {
+    if (pool_.offsets[id] != written_) return;
+    const std::string_view text = tree_.strings.at(id);
+    written_ += std::uint32_t(text.size() + 1);
+    if (char* p = out_.room(text.size() + 1)) {
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
+      p[text.size()] = '\0';
+      out_.advance(p + text.size() + 1);
+    } else {
+      out_.write(text);
+      out_.write(std::string_view("\0", 1));
+    }
+  }
+
+  const TextTree& tree_;
+  const PoolLayout& pool_;
+  OutputBuffer& out_;
+  std::uint32_t written_ = 0;  // the pool's bytes so far
+};
 
 }  // namespace
 
@@ -153,7 +177,7 @@ void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer&
   storeWord(header + kWordSize, kHeaderWord1);
   out.write(std::string_view(header, sizeof header));
   writeRecords(tree, pool, out);
-  if (!out.failed()) writePool(tree, pool, out);
+  if (!out.failed()) PoolWriter(tree, pool, out).write();
 }
 
 }  // namespace vell::detail

@@ -18,7 +18,6 @@ namespace vell::detail {
 // before its attributes, each key before its value.
 struct PoolLayout {
   std::vector<std::uint32_t> offsets;  // by string number, from the pool's start
-  std::vector<std::uint32_t> order;    // string numbers in pool order
   std::uint64_t size = 0;              // bytes, a zero byte after each string
   std::uint64_t recordAreaSize = 0;
 };

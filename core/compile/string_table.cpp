@@ -26,6 +26,25 @@ bool sameBytes(std::string_view a, std::string_view b) {
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }
 
+constexpr std::size_t kLengthBytes = 4;
+constexpr std::size_t kLongLengthBytes = kLengthBytes + 8;
+
+// Copies up to 16 bytes without a call: two (possibly overlapping) loads and
+// stores that stay inside both texts.
+void copyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
@@ -41,33 +60,48 @@ std::uint32_t StringTable::intern(std::string_view text) {
       slot = {id + 1, hash};
       return id;
     }
-    if (slot.hash == hash && sameBytes(strings_[slot.idPlusOne - 1], text))
+    if (slot.hash == hash && sameBytes(this->at(slot.idPlusOne - 1), text))
       return slot.idPlusOne - 1;
     at = (at + 1) & mask_;
   }
 }
 
-std::string_view StringTable::keep(std::string_view text) {
+const char* StringTable::keep(std::string_view text) {
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  if (text.empty()) return {};
-  if (text.size() > room_) {
+  const bool isLong = text.size() >= StringTable::kLongLength;
+  const std::size_t prefix = isLong ? kLongLengthBytes : kLengthBytes;
+  const std::size_t bytes = prefix + text.size();
+  if (bytes > room_) {
     // A long string gets a block of its own, so that the current block's
     // room is not given up for it.
-    if (text.size() > kBlockBytes / 4) {
-      std::unique_ptr<char[]> own(new char[text.size()]);
-      std::memcpy(own.get(), text.data(), text.size());
-      blocks_.push_back(std::move(own));
-      return {blocks_.back().get(), text.size()};
+    if (bytes > kBlockBytes / 4) {
+      blocks_.push_back(std::unique_ptr<char[]>(new char[bytes]));
+      char* own = blocks_.back().get();
+      return store(own, prefix, text);
     }
-    std::unique_ptr<char[]> block(new char[kBlockBytes]);
-    blocks_.push_back(std::move(block));
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlockBytes]));
     free_ = blocks_.back().get();
     room_ = kBlockBytes;
   }
-  std::memcpy(free_, text.data(), text.size());
-  const std::string_view kept(free_, text.size());
-  free_ += text.size();
-  room_ -= text.size();
+  const char* kept = store(free_, prefix, text);
+  free_ += bytes;
+  room_ -= bytes;
+  return kept;
+}
+
+const char* StringTable::store(char* at, std::size_t prefix, std::string_view text) {
+  const std::uint32_t length = prefix == kLengthBytes ? std::uint32_t(text.size()) : StringTable::kLongLength;
+  if (prefix != kLengthBytes) {
+    const std::uint64_t longLength = text.size();
+    std::memcpy(at, &longLength, sizeof longLength);
+  }
+  char* kept = at + prefix;
+  std::memcpy(kept - kLengthBytes, &length, kLengthBytes);
+  if (text.size() <= 16) {
+    copyShort(kept, text.data(), text.size());
+  } else {
+    std::memcpy(kept, text.data(), text.size());
+  }
   return kept;
 }
 

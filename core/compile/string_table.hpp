@@ -6,6 +6,7 @@
 // open-addressing hash table finds a string's number in about constant time.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,24 @@ class StringTable {
   std::uint32_t intern(std::string_view text);
 
   std::size_t size() const { return strings_.size(); }
-  std::string_view at(std::uint32_t id) const { return strings_[id]; }
+  std::string_view at(std::uint32_t id) const {
+    const char* text = strings_[id];
+    std::uint32_t length;
+    std::memcpy(&length, text - 4, 4);
+    if (length != kLongLength) return {text, length};
+    std::uint64_t longLength;
+    std::memcpy(&longLength, text - 12, 8);
+    return {text, std::size_t(longLength)};
+  }
+
+  // The length word of a string of 4 GiB or more: its length is in the 8
+  // bytes before that word.
+  static constexpr std::uint32_t kLongLength = 0xFFFFFFFFu;
 
  private:
   void grow();
-  std::string_view keep(std::string_view text);
+  const char* keep(std::string_view text);
+  static const char* store(char* at, std::size_t prefix, std::string_view text);
 
   // A slot keeps 32 bits of its string's hash: they place it (low bits) and
   // tell most other strings from it without reading it, and growing the
@@ -31,7 +45,10 @@ class StringTable {
     std::uint32_t idPlusOne;  // 0: empty
     std::uint32_t hash;
   };
-  std::vector<std::string_view> strings_;
+  // Where each string's copy starts; its length lies in the 4 bytes before
+  // it (8 more before those for the rare string of 4 GiB or more), so a
+  // string costs 8 bytes here and 4 in its block besides its bytes.
+  std::vector<const char*> strings_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
