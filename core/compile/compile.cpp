@@ -1,6 +1,5 @@
 #include "compile.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -23,9 +22,7 @@ std::optional<Fault> writeCompiled(const TextTree& tree, ByteSink& sink) {
   if (auto fault = layOutPool(tree, pool)) return fault;
   const std::uint64_t fileSize = kHeaderSize + pool.recordAreaSize + pool.size;
   sink.expect(fileSize);
-  // A small file needs no more buffer than its own size.
-  OutputBuffer out(sink,
-                   std::size_t(std::min<std::uint64_t>(fileSize, OutputBuffer::kDefaultCapacity)));
+  OutputBuffer out(sink);
   writeBinaryFile(tree, pool, out);
   if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
   return std::nullopt;

@@ -1,6 +1,5 @@
 #include "decompile.hpp"
 
-#include <algorithm>
 #include <new>
 #include <string>
 
@@ -11,17 +10,6 @@
 #include "vell/convert.hpp"
 
 namespace vell::detail {
-
-namespace {
-
-// The text is usually three to five times the binary file: a small file
-// gets a small buffer, a large one the full size.
-std::size_t bufferCapacity(std::string_view file) {
-  constexpr std::size_t kSmallest = std::size_t{64} << 10;
-  return std::clamp(file.size() * 8, kSmallest, OutputBuffer::kDefaultCapacity);
-}
-
-}  // namespace
 
 std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
   try {
@@ -38,7 +26,7 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
     } else if (std::optional<Fault> fault = checkRecords(binary)) {
       return fault;
     }
-    OutputBuffer out(sink, bufferCapacity(file));
+    OutputBuffer out(sink);
     writeTextSource(binary, out);
     if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
     return std::nullopt;

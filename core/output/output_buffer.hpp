@@ -17,7 +17,9 @@ namespace vell::detail {
 
 class OutputBuffer {
  public:
-  static constexpr std::size_t kDefaultCapacity = std::size_t{4} << 20;
+  // A megabyte: the pages of a larger buffer cost more to touch the first
+  // time than its fewer writes save (README, Benchmarks).
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
 
   explicit OutputBuffer(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
 

@@ -20,7 +20,6 @@ bool InputFile::open(const std::string& name) {
   close();
   file_ = std::fopen(name.c_str(), "rb");
   owned_ = true;
-  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // reads are in large blocks already
   return file_ != nullptr;
 }
 
@@ -87,7 +86,6 @@ OutputFile::~OutputFile() {
 bool OutputFile::open(const std::string& name) {
   file_ = std::fopen(name.c_str(), "wb");
   owned_ = true;
-  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // the caller buffers
   return file_ != nullptr;
 }
 

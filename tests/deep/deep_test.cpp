@@ -13,6 +13,7 @@
 #include "deep_inputs.hpp"
 #include "fault/fault_table.hpp"
 #include "output/byte_sink.hpp"
+#include "output/output_buffer.hpp"
 #include "vell/vell.hpp"
 
 #ifndef _WIN32
@@ -64,11 +65,13 @@ TEST(Deep, AMillionLevelsStopWritingAtTheFirstRefusedBlock) {
   // The text of this tree would be terabytes of indentation: once the sink
   // refuses a block, none of the rest may be produced.
   const std::string binary = testing::chainBinary(kMillion);
-  FillingSink sink(std::uint64_t{64} << 20);
+  constexpr std::uint64_t kTaken = std::uint64_t{64} << 20;
+  FillingSink sink(kTaken);
   const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
-  EXPECT_LE(sink.writes(), 64);
+  // The blocks the sink took and the one it refused, no more.
+  EXPECT_LE(sink.writes(), int(kTaken / detail::OutputBuffer::kDefaultCapacity) + 1);
 }
 
 TEST(Deep, ThousandsOfLevelsCompileToTheChainAndBack) {
