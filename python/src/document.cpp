@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "errors.hpp"
 #include "held_buffer.hpp"
@@ -86,20 +85,10 @@ std::optional<GroupHandle> childNamed(const GroupHandle& self, py::handle name) 
   return std::nullopt;
 }
 
-// The group at a path of child names separated by '/', each step the first
-// child of that name.
 std::optional<GroupHandle> findPath(const GroupHandle& self, py::handle path) {
   const LookupText lookup(path);
-  std::string_view rest = lookup.bytes();
-  Group at = self.group;
-  for (;;) {
-    const std::size_t slash = rest.find('/');
-    std::optional<Group> next = at.child(rest.substr(0, slash));
-    if (!next) return std::nullopt;
-    at = *next;
-    if (slash == std::string_view::npos) return self.with(at);
-    rest.remove_prefix(slash + 1);
-  }
+  if (std::optional<Group> found = self.group.find(lookup.bytes())) return self.with(*found);
+  return std::nullopt;
 }
 
 // Iterates over one group's children.
@@ -119,37 +108,25 @@ class ChildIterator {
   ChildRange::iterator at_;
 };
 
-// Every group in document order (pre-order) with its depth, the root at 0.
-// The pending children of each open level are kept in a list, never on the
-// call stack.
+// Every group in document order (pre-order) with its depth, the root at 0,
+// as the document's own walk gives them.
 class GroupWalk {
  public:
-  explicit GroupWalk(GroupHandle root) : root_(std::move(root)) {}
+  explicit GroupWalk(GroupHandle root)
+      : root_(std::move(root)),
+        range_(root_.document->document().groups()),
+        at_(range_.begin()) {}
   py::tuple next() {
-    if (!started_) {
-      started_ = true;
-      open_.push_back(root_.group.children().begin());
-      return py::make_tuple(0, root_);
-    }
-    while (!open_.empty()) {
-      ChildRange::iterator& at = open_.back();
-      if (at == ChildRange::iterator()) {
-        open_.pop_back();
-        continue;
-      }
-      const Group group = *at;
-      ++at;
-      const std::size_t depth = open_.size();
-      open_.push_back(group.children().begin());
-      return py::make_tuple(depth, root_.with(group));
-    }
-    throw py::stop_iteration();
+    if (at_ == range_.end()) throw py::stop_iteration();
+    const Group group = *at_;
+    ++at_;
+    return py::make_tuple(group.depth(), root_.with(group));
   }
 
  private:
   GroupHandle root_;
-  std::vector<ChildRange::iterator> open_;
-  bool started_ = false;
+  GroupRange range_;
+  GroupRange::iterator at_;
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ const char* faultKindName(FaultKind kind) {
   }
 }
 
-std::uint64_t faultPosition(const Fault&) { return 0; }
+std::uint64_t faultPosition(const Fault& fault) { return fault.position(); }
 
 void addError(py::module_& module) {
   py::dict defaults;
@@ -52,9 +52,17 @@ void addError(py::module_& module) {
 
 void raise(const Fault& fault) {
   const std::string message = fault.message();
+  if (fault.kind() == FaultKind::outOfMemory) {
+    PyErr_SetString(PyExc_MemoryError, message.c_str());
+    throw py::error_already_set();
+  }
   if (!fault.isDataFault()) {
-    PyErr_SetString(fault.kind() == FaultKind::outOfMemory ? PyExc_MemoryError : PyExc_OSError,
-                    message.c_str());
+    // OSError(errno, text) becomes FileNotFoundError, PermissionError, ...
+    const py::object error =
+        fault.systemError() != 0
+            ? py::reinterpret_borrow<py::object>(PyExc_OSError)(fault.systemError(), fault.reason())
+            : py::reinterpret_borrow<py::object>(PyExc_OSError)(message);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
   }
   py::object error = py::reinterpret_borrow<py::object>(errorType)(message);

@@ -87,23 +87,28 @@ def test_text_faults_carry_kind_message_and_line(text, kind, line, message):
     error = caught.value
     assert isinstance(error, ValueError)
     assert (error.kind, error.line, error.message) == (kind, line, message)
+    assert error.position is None
     assert str(error) == message
 
 
 BINARY_FAULTS = [
-    (b"", "binary_blank", "Error: Input file blank"),
+    # file, kind, message, byte position of the word or string at fault
+    (b"", "binary_blank", "Error: Input file blank", None),
     (b"\xb1\x11\x00\x00\x01\x00", "damaged_too_short",
-     "Error: Input file is damaged (shorter than 12 bytes)"),
+     "Error: Input file is damaged (shorter than 12 bytes)", None),
     (b"\xb1\x11\x00\x00\x01\x00\x00\x00\xff\x00\x00\x00r\x00", "damaged_pool_start",
-     "Error: Input file is damaged (string pool start out of range)"),
+     "Error: Input file is damaged (string pool start out of range)", 8),
     (b"\xb1\x11\x00\x00\x01\x00\x00\x00\x0c\x00\x00\x00r", "damaged_unterminated",
-     "Error: Input file is damaged (last string not terminated)"),
+     "Error: Input file is damaged (last string not terminated)", 12),
 ]
 
 
-@pytest.mark.parametrize("binary, kind, message", BINARY_FAULTS, ids=[f[1] for f in BINARY_FAULTS])
-def test_binary_faults_are_the_same_for_decompile_and_document(binary, kind, message):
+@pytest.mark.parametrize("binary, kind, message, position", BINARY_FAULTS,
+                         ids=[f[1] for f in BINARY_FAULTS])
+def test_binary_faults_are_the_same_for_decompile_and_document(binary, kind, message, position):
     for open_it in (vell.decompile, vell.Document):
         with pytest.raises(vell.Error) as caught:
             open_it(binary)
-        assert (caught.value.kind, caught.value.message, caught.value.line) == (kind, message, None)
+        error = caught.value
+        assert (error.kind, error.message, error.line, error.position) == \
+            (kind, message, None, position)
