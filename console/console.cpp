@@ -16,7 +16,10 @@ constexpr std::string_view kCreditLine = "     Text trees to binary and back, by
 namespace {
 // Console output is written in pieces, with no memory taken from the heap, so
 // that a run that has run out of memory can still say so.
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// An empty line's view has no data at all, which fwrite must not be given.
+void put(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
 }  // namespace
 
 void writeConsole(std::string_view text) {

@@ -107,7 +107,8 @@ std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
                    [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
                      errno = 0;
                      const std::size_t got = std::fread(at, 1, room, stream);
-                     if (got == 0 && std::ferror(stream)) return SystemError{errno != 0 ? errno : EIO};
+                     if (got == 0 && std::ferror(stream))
+                       return SystemError{errno != 0 ? errno : EIO};
                      return got;
                    });
 }

@@ -3,9 +3,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <io.h>
 #include <stdlib.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <limits>
@@ -56,8 +56,8 @@ bool mapWhole(HANDLE file, std::size_t size, std::size_t start, FileBytes& into)
 
 std::wstring wideName(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         int(utf8.size()), nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(std::size_t(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), wide.data(),
@@ -78,7 +78,8 @@ std::string systemErrorText(SystemError error) {
       nullptr, DWORD(error.code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string result;
   if (length != 0 && text != nullptr) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
     if (bytes > 0) {
       result.resize(std::size_t(bytes));
       WideCharToMultiByte(CP_UTF8, 0, text, int(length), result.data(), bytes, nullptr, nullptr);
@@ -116,8 +117,8 @@ std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& int
 
 std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
   const int descriptor = _fileno(stream);
-  const auto file = descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))
-                                    : INVALID_HANDLE_VALUE;
+  const auto file =
+      descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
   std::optional<std::size_t> size;
   std::size_t start = 0;
   if (file != INVALID_HANDLE_VALUE) size = diskFileSize(file);

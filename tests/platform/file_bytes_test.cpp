@@ -2,6 +2,8 @@
 // where its stream stands; what cannot be mapped is read to its real end; a
 // failure carries the system's error code and its words.
 
+#include "platform/file_bytes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/file_bytes.hpp"
 #include "scratch_dir.hpp"
 
 #if !defined(_WIN32)
@@ -103,8 +104,8 @@ TEST_F(FileBytesTest, AFolderIsRefusedAsTheSystemRefusesToReadIt) {
 // A pipe cannot be mapped: it is read until its writer closes it, however
 // its length falls against the buffer's growth.
 TEST_F(FileBytesTest, APipeIsReadToItsEnd) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{65536}, std::size_t{65537},
-                           std::size_t{300000}}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{65536}, std::size_t{65537}, std::size_t{300000}}) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const std::string expected = patternBytes(size);
