@@ -295,11 +295,11 @@ function showTree(item, tree) {
   $('tree-view').scrollIntoView({block: 'start'});
 }
 
+// A group's path as the library's find() takes it from the root: the names
+// below the root, joined by "/" (each step is the first child of that name).
 function pathOf(group) {
   const names = [];
-  for (let at = group; at !== shownTree.noGroup; at = shownTree.parents[at]) {
-    names.push(shownTree.names[at]);
-  }
+  for (let at = group; at !== 0; at = shownTree.parents[at]) names.push(shownTree.names[at]);
   return names.reverse().join('/');
 }
 
@@ -330,10 +330,13 @@ function groupNode(group) {
   const name = document.createElement('span');
   name.className = 'tree-name';
   name.textContent = shownTree.names[group];
-  summary.append(name, button('Copy path', (event) => {
-    event.preventDefault();
-    copyPath(group);
-  }, 'copy'));
+  summary.append(name);
+  if (group !== 0) {
+    summary.append(button('Copy path', (event) => {
+      event.preventDefault();
+      copyPath(group);
+    }, 'copy'));
+  }
   details.append(summary);
   details.addEventListener('toggle', () => {
     if (details.open && !details.dataset.filled) fillGroup(details, group);
@@ -422,7 +425,7 @@ function filter(query) {
     row.dataset.group = group;
     const path = document.createElement('span');
     path.className = 'path';
-    path.textContent = pathOf(group);
+    path.textContent = group === 0 ? `${shownTree.names[0]} (the root)` : pathOf(group);
     row.append(path);
     if (detail !== null) {
       const what = document.createElement('span');
@@ -430,8 +433,8 @@ function filter(query) {
       what.textContent = detail;
       row.append(what);
     }
-    row.append(button('Show', () => reveal(group), 'copy show'),
-               button('Copy path', () => copyPath(group), 'copy'));
+    row.append(button('Show', () => reveal(group), 'copy show'));
+    if (group !== 0) row.append(button('Copy path', () => copyPath(group), 'copy'));
     list.append(row);
   }
   $('filter-count').textContent = found > MATCHES_SHOWN

@@ -225,12 +225,14 @@ def write_files(folder, files):
     return paths
 
 
-def json_paths(group, prefix=''):
-    """Every group's path and attributes, from vell's JSON mapping."""
-    path = prefix + group['name']
-    yield path, [tuple(pair) for pair in group.get('attributes', [])]
+def json_paths(group, path=None):
+    """Every group's path below the root (as find() takes it; the root shows
+    as its name and "(the root)"), its name and its attributes, from vell's
+    JSON mapping."""
+    shown = '%s (the root)' % group['name'] if path is None else path
+    yield shown, group['name'], [tuple(pair) for pair in group.get('attributes', [])]
     for child in group.get('children', []):
-        yield from json_paths(child, path + '/')
+        yield from json_paths(child, child['name'] if path is None else path + '/' + child['name'])
 
 
 def main():
@@ -325,8 +327,8 @@ def main():
         for query in ('volume', 'channel', 'Aria'):
             browser.evaluate('(() => { const f = document.getElementById("filter"); f.value = %s; '
                              'f.dispatchEvent(new Event("input")); })()' % json.dumps(query))
-            want = [path for path, pairs in groups
-                    if query.lower() in path.rsplit('/', 1)[-1].lower()
+            want = [path for path, name, pairs in groups
+                    if query.lower() in name.lower()
                     or any(query.lower() in k.lower() or query.lower() in v.lower() for k, v in pairs)]
             browser.wait_for('document.querySelectorAll("#matches li").length === %d' % len(want),
                              seconds=5, what='%d matches for %s' % (len(want), query))
