@@ -6,9 +6,9 @@
 'use strict';
 importScripts('vell.js');
 
-const FAULT_SIZE = 144;       // vell_fault: code, 64-bit line, char message[128]
+const FAULT_SIZE = 152;       // vell_fault: code, 64-bit line and position, char message[128]
 const FAULT_LINE = 8;
-const FAULT_MESSAGE = 16;
+const FAULT_MESSAGE = 24;
 const VELL_OK = 0;
 const VELL_OUT_OF_MEMORY = 7;
 const NO_GROUP = 0xFFFFFFFF;

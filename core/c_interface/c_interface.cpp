@@ -78,6 +78,7 @@ vell_code report(const Fault& fault, vell_fault* out) {
   if (out) {
     out->code = code;
     out->line = fault.line();
+    out->position = fault.position();
     // message() allocates; without the memory for it the code still tells.
     try {
       setMessage(*out, fault.message());
@@ -92,6 +93,7 @@ vell_code succeed(vell_fault* out) {
   if (out) {
     out->code = VELL_OK;
     out->line = 0;
+    out->position = 0;
     out->message[0] = '\0';
   }
   return VELL_OK;
@@ -256,6 +258,7 @@ void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault) {
   }
   fault->code = code;
   fault->line = line;
+  fault->position = 0;
   setMessage(*fault, "");
 }
 

@@ -52,6 +52,9 @@ typedef struct vell_fault {
   vell_code code;
   /* The line of the text source where the fault shows; 0 when it has none. */
   uint64_t line;
+  /* The byte position in a binary file of the word or string at fault; 0
+   * where there is no place. */
+  uint64_t position;
   /* Exactly as the console programs print it ("Error: ..."), zero-terminated;
    * empty for VELL_OK. */
   char message[128];
@@ -90,7 +93,7 @@ vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_
  * are fine. */
 void vell_bytes_free(vell_bytes* bytes);
 
-/* Fills `*fault` for `code` and `line`, as a conversion does. */
+/* Fills `*fault` for `code` and `line`, as a conversion does (no position). */
 void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault);
 
 /* A binary file read in place. Groups are numbered in document order (each

@@ -128,6 +128,24 @@ static void faults(void) {
             "no document, the same message");
     }
   }
+  /* A binary file's fault says where: the pool's start word, the last
+   * string's start, the record that runs into the pool, the root's sibling word. */
+  {
+    static const struct {
+      size_t caseIndex;
+      uint64_t position;
+    } where[] = {{7, 8}, {8, 12}, {10, 8}, {11, 12}};
+    for (i = 0; i < sizeof where / sizeof where[0]; ++i) {
+      const struct FaultCase* c = &cases[where[i].caseIndex];
+      vell_fault fault;
+      vell_decompile(c->input, c->size, NULL, &fault);
+      if (fault.position != where[i].position) {
+        fprintf(stderr, "\"%s\" at byte %lu, expected %lu\n", fault.message,
+                (unsigned long)fault.position, (unsigned long)where[i].position);
+        ++failures;
+      }
+    }
+  }
   /* A NULL fault is fine; the code still tells. */
   CHECK(vell_compile(NULL, 0, NULL, NULL) == VELL_TEXT_BLANK, "no places to report to");
 }
