@@ -19,7 +19,8 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
   const FaultKind kind = fault.kind();
   job.atOutput = kind == ProgramFault::outputNotOpened || kind == ProgramFault::outputNotWritten;
   const bool fromSystem = job.atOutput || kind == FaultKind::inputNotOpened;
-  if (fromSystem) job.reason = std::move(reason);
+  // The reason the job found, or the one the conversion carried with it.
+  if (fromSystem) job.reason = reason.empty() ? fault.reason() : std::move(reason);
   return job;
 }
 
