@@ -1,11 +1,13 @@
 #pragma once
-// Reading a binary file in place. `Document::open` checks the whole file
+// Reading a binary file in place. `Document::load` opens a file by its path
+// (mapped read-only where the system allows, read otherwise) and keeps it;
+// `Document::open` reads bytes the caller keeps. Either checks the whole file
 // once, with the same checks and the same placement of records as
 // decompiling, and then answers without copying: every string is a view into
-// the caller's bytes, which must outlive the document and every view taken
-// from it.
+// the file's bytes, valid as long as the document (and, for `open`, the
+// caller's bytes).
 //
-//   vell::Result<vell::Document> doc = vell::Document::open(bytes);
+//   vell::Result<vell::Document> doc = vell::Document::load("game.txtb");
 //   if (!doc) return fail(doc.fault().message());
 //   for (vell::Group group : doc->groups()) ...        // every group, in order
 //   std::optional<vell::Group> sword = doc->root().find("weapons/sword");
@@ -241,6 +243,14 @@ class Group {
 
 class Document {
  public:
+  // Opens the file at `path` (a UTF-8 name on Windows): maps it read-only
+  // where the system allows and reads it otherwise, then checks it as
+  // open() does. The document owns what it mapped or read. A file that
+  // cannot be opened or read (missing, a folder, no permission) gives
+  // FaultKind::inputNotOpened with the system's reason(). On POSIX the file
+  // must not be cut shorter while the document maps it.
+  [[nodiscard]] static Result<Document> load(std::string_view path);
+
   // Checks `bytes` as a binary file; gives the fault that decompiling the
   // same bytes reports when they are not one. Allocates in proportion to the
   // number of groups, never per attribute or per string. The bytes are not
@@ -249,15 +259,15 @@ class Document {
 
   // A temporary string would die at the end of the statement while the
   // document still reads it: keep the bytes in a variable that outlives the
-  // document.
+  // document, or let Document::load(path) keep the file.
   template <typename Traits, typename Allocator>
   static Result<Document> open(std::basic_string<char, Traits, Allocator>&& bytes) =
       VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
-                           "at the end of the statement; keep it in a variable");
+                           "at the end of the statement; keep it in a variable or use load()");
   template <typename Traits, typename Allocator>
   static Result<Document> open(const std::basic_string<char, Traits, Allocator>&& bytes) =
       VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
-                           "at the end of the statement; keep it in a variable");
+                           "at the end of the statement; keep it in a variable or use load()");
 
   // After a move the document left behind holds nothing: it may be
   // destroyed or assigned to, and nothing else (checked by an assertion in

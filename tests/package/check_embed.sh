@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds examples/embed against an installed Vell package and nothing else,
-# runs it on the shipped example compiled by the installed program and
-# compares its output with the expected file; a damaged file must end with
-# the fault's message and status 1. Then the C interface's test program is
-# built with the C compiler against the installed header and library.
+# as C++17, and runs its programs on the shipped example compiled by the
+# installed program, comparing their output with the expected files; a
+# damaged file, a folder and a missing file must each end with the fault's
+# line and status 1. Then the C interface's test program is built with the C
+# compiler against the installed header and library.
 #   tests/package/check_embed.sh PREFIX WORK_DIR
 set -euo pipefail
 prefix=$(cd "$1" && pwd)
@@ -13,21 +14,39 @@ rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 cmake -S "$root/examples/embed" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/configure.log"
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/configure.log"
 cmake --build "$work/build" >"$work/build.log"
+# Built as C++17: the package must not ask its callers for more.
+grep -q -- '-std=c++17' "$work/build/compile_commands.json" &&
+  ! grep -q -- '-std=c++2' "$work/build/compile_commands.json" ||
+  { echo "the examples were not built as C++17:" >&2; cat "$work/build/compile_commands.json" >&2; exit 1; }
 
 cp "$root/examples/config.txt" "$work/config.txt"
 "$prefix/bin/Vellcompile_SE" "$work/config.txt" </dev/null >/dev/null
 "$work/build/vell_tree" "$work/config.txtb" >"$work/tree.txt"
 diff -u "$root/examples/embed/config.expected" "$work/tree.txt"
+"$work/build/vell_tree" "$work/config.txtb" player/item >"$work/item.txt"
+printf 'game/player/item\n  name = bow\n  damage = 12\n' | diff -u - "$work/item.txt"
+"$work/build/vell_settings" "$work/config.txtb" >"$work/settings.txt"
+diff -u "$root/examples/embed/settings.expected" "$work/settings.txt"
 
+# Each fault: one line on standard error and status 1, never an exception.
 printf 'damaged' >"$work/damaged.bin"
-status=0
-"$work/build/vell_tree" "$work/damaged.bin" >/dev/null 2>"$work/damaged.err" || status=$?
-[ "$status" = 1 ] || { echo "a damaged file ended with status $status" >&2; exit 1; }
-grep -qx 'Error: Input file is damaged (shorter than 12 bytes)' "$work/damaged.err" ||
-  { echo "a damaged file printed: $(cat "$work/damaged.err")" >&2; exit 1; }
-echo "embedded reader: output as expected"
+mkdir -p "$work/folder.bin"
+while IFS='|' read -r program file expected; do
+  status=0
+  "$work/build/$program" "$work/$file" >/dev/null 2>"$work/fault.err" || status=$?
+  [ "$status" = 1 ] || { echo "$program on $file ended with status $status" >&2; exit 1; }
+  grep -qxF "$work/$file: $expected" "$work/fault.err" ||
+    { echo "$program on $file printed: $(cat "$work/fault.err")" >&2; exit 1; }
+done <<'CASES'
+vell_tree|damaged.bin|Error: Input file is damaged (shorter than 12 bytes)
+vell_tree|folder.bin|Error: Input file could not be opened (Is a directory)
+vell_tree|missing.bin|Error: Input file could not be opened (No such file or directory)
+vell_settings|folder.bin|Error: Input file could not be opened (Is a directory)
+CASES
+echo "embedded readers: output as expected"
 
 # The C interface from a C program, with the installed header and library alone.
 library=$(find "$prefix" -name libvell.a | head -n 1)

@@ -1,0 +1,40 @@
+// Document::load: a binary file opened by its path, its bytes mapped or read
+// once and kept by the document.
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "decompile/document_data.hpp"
+#include "file_bytes.hpp"
+#include "vell/document.hpp"
+
+namespace vell {
+
+namespace {
+
+struct LoadedFile final : detail::OwnedBytes {
+  FileBytes file;
+  std::string_view bytes() const noexcept override { return file.view(); }
+};
+
+}  // namespace
+
+Result<Document> Document::load(std::string_view path) {
+  // The system would stop reading the name at a zero byte and open another
+  // file.
+  if (path.find('\0') != std::string_view::npos) return Fault(FaultKind::inputNotOpened);
+  try {
+    auto loaded = std::make_unique<LoadedFile>();
+    if (std::optional<SystemError> error = readWholeFile(std::string(path), loaded->file)) {
+      return Fault::fromSystem(FaultKind::inputNotOpened, error->code, systemErrorText(*error));
+    }
+    return adopt(std::move(loaded));
+  } catch (const std::bad_alloc&) {
+    return Fault(FaultKind::outOfMemory);
+  }
+}
+
+}  // namespace vell
