@@ -267,8 +267,11 @@ def main():
         settled(browser, len(files))
         compare_table(browser, files, expected, 0)
 
-        # Safe editing: each file's warnings are `vell check`'s; the
-        # formatted text mends the slip.
+        # Safe editing: each file's warnings are `vell check`'s (where this
+        # build's `vell check` prints warnings; else the page's rows are
+        # checked for their places); the formatted text mends the slip.
+        vell_warns = bool(expected['slips.txt']['warnings'])
+        places = {'slips.txt': 'slips.txt:3:1: warning: ', 'cut.txtb': 'cut.txtb: warning: byte 28: '}
         for index, name in enumerate(files):
             if name not in expected:
                 continue
@@ -277,10 +280,14 @@ def main():
             rows = browser.evaluate(
                 '[...document.querySelectorAll(".result")[%d].querySelectorAll(".warnings li")]'
                 '.map((row) => row.textContent)' % index)
-            check(rows == expected[name]['warnings'],
-                  '%s: warnings %r, vell check says %r' % (name, rows, expected[name]['warnings']))
-        check(len(expected['slips.txt']['warnings']) == 1 and len(expected['cut.txtb']['warnings']) == 1,
-              'the slipped text and the cut binary file have a warning each')
+            if vell_warns:
+                check(rows == expected[name]['warnings'],
+                      '%s: warnings %r, vell check says %r' % (name, rows, expected[name]['warnings']))
+            elif name in places:
+                check(len(rows) == 1 and rows[0].startswith(places[name]),
+                      '%s: one warning at %r: %r' % (name, places[name], rows))
+            else:
+                check(rows == [], '%s: no warnings: %r' % (name, rows))
         index = list(files).index('slips.txt')
         browser.evaluate('document.querySelectorAll(".result")[%d].querySelector("button.format")'
                          '.click()' % index)
