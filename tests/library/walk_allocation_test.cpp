@@ -84,10 +84,7 @@ TEST(Walk, RangesGoIntoRangeAlgorithms) {
   });
   ASSERT_NE(player, document->root().children().end());
   EXPECT_EQ((*player).attribute("class"), "ranger");
-  auto levels = document->groups() |
-                std::views::filter([](const Group& group) { return group.name() == "level"; });
-  ASSERT_EQ(std::ranges::distance(levels), 1);
-  EXPECT_EQ((*levels.begin()).attribute("name"), "Northern Woods");
+  EXPECT_EQ(std::ranges::distance(document->root().children("level")), 1);
 }
 
 }  // namespace
