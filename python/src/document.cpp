@@ -19,24 +19,33 @@ namespace py = pybind11;
 namespace {
 
 // An open document and the bytes it reads: the caller's buffer, held (and so
-// locked) for the document's whole life.
+// locked) for the document's whole life, or a file the library loaded and
+// keeps itself.
 class OpenDocument {
  public:
   OpenDocument(py::handle data, bool raw)
       : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
-    std::optional<Result<Document>> opened;
-    {
-      py::gil_scoped_release unlocked;
-      opened.emplace(Document::open(buffer_->bytes()));
-    }
-    if (!*opened) raise(opened->fault());
-    document_.emplace(std::move(opened->value()));
+    opened([this] { return Document::open(buffer_->bytes()); });
+  }
+  OpenDocument(const std::string& path, bool raw) : raw_(raw) {
+    opened([&path] { return Document::load(path); });
   }
 
   const Document& document() const { return *document_; }
   bool raw() const { return raw_; }
 
  private:
+  template <typename Open>
+  void opened(Open open) {
+    std::optional<Result<Document>> result;
+    {
+      py::gil_scoped_release unlocked;
+      result.emplace(open());
+    }
+    if (!*result) raise(result->fault());
+    document_.emplace(std::move(result->value()));
+  }
+
   std::unique_ptr<HeldBuffer> buffer_;
   std::optional<Document> document_;
   bool raw_;
@@ -196,6 +205,19 @@ void addDocument(py::module_& module) {
                py::repr(toPython(self.group.name(), self.document->raw())).cast<std::string>() +
                ">";
       });
+  module.def(
+      "load",
+      [](py::object path, bool raw) {
+        // The name's bytes as the system knows them (os.fsencode).
+        const py::bytes name = py::module_::import("os").attr("fsencode")(path);
+        return std::make_unique<OpenDocument>(std::string(name), raw);
+      },
+      py::arg("path"), py::kw_only(), py::arg("raw") = false,
+      "load(path, *, raw=False) -> Document\n\n"
+      "Opens the binary file at `path` in place: the library maps it (or reads\n"
+      "what cannot be mapped) and keeps it with the document. Raises OSError\n"
+      "(FileNotFoundError, ...) when it cannot be opened, vell.Error when it\n"
+      "is damaged.");
   module.attr("Group").attr("__hash__") = py::none();
   // Shown as vell.Document and vell.Group, where users import them from.
   for (const char* name : {"Document", "Group"}) module.attr(name).attr("__module__") = "vell";

@@ -1,6 +1,8 @@
 """Reading a binary file in place: the walk gives what decompiling prints,
 lookups find the first match, strings come back as their exact bytes."""
 
+import errno
+
 import pytest
 
 import vell
@@ -143,5 +145,6 @@ def test_load_maps_a_file(tmp_path):
     with pytest.raises(vell.Error) as caught:
         vell.load(tmp_path / "blank")
     assert caught.value.kind == "binary_blank"
-    with pytest.raises(OSError):
+    with pytest.raises(FileNotFoundError) as missing:
         vell.load(tmp_path / "missing")
+    assert missing.value.errno == errno.ENOENT
