@@ -12,7 +12,10 @@ constexpr std::string_view kUsage =
     "       vell decompile [-o OUT] FILE...         binary files to text sources\n"
     "       vell dump      [--json] FILE...         each binary FILE as text (or JSON) to "
     "standard output\n"
-    "       vell check     [--json] FILE...         convert each FILE in memory, write nothing\n"
+    "       vell check     [--json] [--strict] FILE...  convert each FILE in memory, write\n"
+    "                                               nothing; warn where a text will not read\n"
+    "                                               back as meant (--strict: status 1)\n"
+    "       vell fmt       [--check] [-o OUT] FILE...  mend indentation, \" = \" and \" ;\" slips\n"
     "       vell help [COMMAND] | --help | --version\n"
     "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
     "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
@@ -22,11 +25,12 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 4> kCommands{{
+constexpr std::array<CommandName, 5> kCommands{{
     {"compile", Command::compile},
     {"decompile", Command::decompile},
     {"dump", Command::dump},
     {"check", Command::check},
+    {"fmt", Command::fmt},
 }};
 
 bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
@@ -64,10 +68,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (isOption && isHelp(arg)) {
       return ShowHelp{args[0]};
     } else if (isOption && arg == "--json") {
-      if (request.command == Command::decompile) {
-        return UsageError{"--json is not used with decompile (use dump --json)"};
+      if (request.command == Command::decompile || request.command == Command::fmt) {
+        return UsageError{"--json is not used with " + args[0] +
+                          (request.command == Command::decompile ? " (use dump --json)" : "")};
       }
       request.json = true;
+    } else if (isOption && arg == "--strict" && request.command == Command::check) {
+      request.strict = true;
+    } else if (isOption && arg == "--check" && request.command == Command::fmt) {
+      request.checkOnly = true;
     } else if (isOption && arg == "-o") {
       if (i + 1 == args.size()) return UsageError{"-o needs an output name"};
       if (request.output) return UsageError{"-o given twice"};

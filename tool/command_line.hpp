@@ -10,7 +10,7 @@
 
 namespace vell::tool {
 
-enum class Command { compile, decompile, dump, check };
+enum class Command { compile, decompile, dump, check, fmt };
 
 // The name that stands for standard input (as a FILE) or standard output (as OUT).
 inline constexpr std::string_view kStandardStream = "-";
@@ -19,6 +19,8 @@ struct Request {
   Command command = Command::check;
   std::optional<std::string> output;  // the argument of -o
   bool json = false;                  // --json: JSON in (compile, check) or out (dump)
+  bool strict = false;                // check --strict: a warning is a data fault
+  bool checkOnly = false;             // fmt --check: write nothing, name what would change
   std::vector<std::string> files;
 };
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <variant>
 
+#include "check_command.hpp"
 #include "compile/compile.hpp"
-#include "decompile/binary_index.hpp"
 #include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
 #include "format/layout.hpp"
@@ -153,19 +153,13 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   return output.finish(fault);
 }
 
-// A binary file, read whole, then decompiled, written as JSON, or (for
-// `check`) only checked and indexed.
+// A binary file, read whole, then decompiled or written as JSON.
 std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
                                       JobOutput& output) {
   const std::optional<std::string_view> bytes = input.readAll();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
   if (looksLikeTextSource(*bytes)) {
     return wrongInput("Error: Input file is a text source, not a binary file");
-  }
-  if (request.command == Command::check) {
-    detail::BinaryIndex index;
-    if (auto fault = detail::indexBinaryFile(*bytes, index)) return JobFault::from(*fault);
-    return std::nullopt;
   }
   if (auto fault = output.open()) return fault;
   if (request.json) return output.finish(json::writeJson(*bytes, output.sink()));
@@ -189,7 +183,7 @@ bool looksLikeTextSource(std::string_view bytes) {
          start.substr(0, brace).find('\0') == std::string_view::npos;
 }
 
-std::optional<JobFault> runJob(const Request& request, const Job& job) {
+std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings) {
   try {
     JobInput input;
     if (job.input == kStandardStream) {
@@ -215,10 +209,12 @@ std::optional<JobFault> runJob(const Request& request, const Job& job) {
         }
         return compileStreaming(request, input, output);
       case Command::check:
-        if (binary) return convertBinary(request, input, output);
+        if (binary) return checkBinaryFile(job.reportName, input, warnings);
+        if (!request.json) return checkTextSource(job.reportName, input, warnings);
         return compileStreaming(request, input, output);
       case Command::decompile:
       case Command::dump: return convertBinary(request, input, output);
+      case Command::fmt: break;  // runFmt
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {

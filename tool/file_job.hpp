@@ -7,6 +7,7 @@
 // by piece while its tree is built, a binary file whole, since its records
 // link to each other by file offset.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,7 +17,8 @@
 
 namespace vell::tool {
 
-std::optional<JobFault> runJob(const Request& request, const Job& job);
+// `warnings`: how many warnings `check` reported for the FILE.
+std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings);
 
 // True when `bytes` start with the header of a binary file; `check` reads
 // such a file as a binary file and anything else as a text source.

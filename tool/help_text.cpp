@@ -7,7 +7,7 @@ namespace vell::tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kHelp{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kHelp{{
     {"compile",
      "Usage: vell compile [--json] [-o OUT] FILE...\n"
      "Compiles each text source FILE to a binary file named FILE + \"b\"; with --json\n"
@@ -30,10 +30,24 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kHelp{{
      "FILE is written as one line of JSON instead, without the name lines, so that\n"
      "jq and other JSON readers take the output as it is.\n"},
     {"check",
-     "Usage: vell check [--json] FILE...\n"
+     "Usage: vell check [--json] [--strict] FILE...\n"
      "Converts each FILE in memory and writes nothing: a FILE that starts like a\n"
      "binary file is checked as one, anything else as a text source (as JSON with\n"
-     "--json). Faults are reported as by the other commands.\n"},
+     "--json). Faults are reported as by the other commands. A line of a text\n"
+     "source that will not read back as it looks is warned about on standard\n"
+     "error as FILE:LINE:COL: warning: MESSAGE, saying what will be read and what\n"
+     "to write instead; a binary file's offsets that name no string and links\n"
+     "that lead to no record as FILE: warning: byte N: MESSAGE. Warnings alone\n"
+     "leave the exit status 0; with --strict they make it 1.\n"},
+    {"fmt",
+     "Usage: vell fmt [--check] [-o OUT] FILE...\n"
+     "Rewrites the lines of each text source FILE that are indented other than 3\n"
+     "spaces a level, lack one space on each side of their \"=\" or do not end in\n"
+     "\" ;\" (an attribute) or \" {\" (a group) as they evidently mean; every other\n"
+     "byte stays. A FILE is replaced, atomically, only when it changes; -o OUT\n"
+     "writes one FILE's text to OUT (\"-\" standard output). --check writes\n"
+     "nothing, names each FILE that would change and then exits with status 1.\n"
+     "A text whose brackets do not balance is left alone (status 1).\n"},
 }};
 
 }  // namespace

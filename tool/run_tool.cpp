@@ -7,6 +7,7 @@
 
 #include "command_line.hpp"
 #include "file_job.hpp"
+#include "fmt_command.hpp"
 #include "help_text.hpp"
 #include "job_plan.hpp"
 #include "vell/version.hpp"
@@ -29,7 +30,10 @@ int runJobs(const Request& request, const std::vector<Job>& jobs) {
   bool dataFault = false;
   bool fileFault = false;
   for (const Job& job : jobs) {
-    const std::optional<JobFault> fault = runJob(request, job);
+    std::size_t warnings = 0;
+    const std::optional<JobFault> fault = runJob(request, job, warnings);
+    // check --strict: a FILE with warnings is at fault in its data.
+    if (request.strict && warnings != 0) dataFault = true;
     if (!fault) continue;
     std::fflush(stdout);  // what earlier FILEs wrote comes before this line
     writeTo(stderr, faultLine(job.reportName, job.outputReportName, *fault) + "\n");
@@ -60,6 +64,10 @@ int runTool(const std::vector<std::string>& args) {
   if (const auto* error = std::get_if<UsageError>(&commandLine)) return reportUsageError(*error);
 
   const Request& request = std::get<Request>(commandLine);
+  if (request.command == Command::fmt) {
+    if (auto error = fmtUsageError(request)) return reportUsageError(*error);
+    return runFmt(request);
+  }
   const JobPlan plan = planJobs(request);
   if (const auto* error = std::get_if<UsageError>(&plan)) return reportUsageError(*error);
   return runJobs(request, std::get<std::vector<Job>>(plan));

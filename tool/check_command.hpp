@@ -1,0 +1,32 @@
+#pragma once
+// `vell check` on one FILE beyond its faults: every warning, one line each on
+// standard error, and how many there were (with --strict, any makes the exit
+// status 1).
+//
+//   game.txt:4:1: warning: indented 2 spaces where this level takes 3: ...
+//   game.txtb: warning: byte 212: the name offset 4096 lies past the end ...
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "job_fault.hpp"
+#include "job_input.hpp"
+#include "vell/lint.hpp"
+
+namespace vell::tool {
+
+// A text source: its warnings, then the fault compiling gives, if any (a
+// warning on the fault's own line is left to the fault).
+std::optional<JobFault> checkTextSource(const std::string& reportName, JobInput& input,
+                                        std::size_t& warnings);
+
+// A binary file: the fault opening gives, or its warnings.
+std::optional<JobFault> checkBinaryFile(const std::string& reportName, JobInput& input,
+                                        std::size_t& warnings);
+
+// "FILE:LINE:COL: warning: MESSAGE" for a text source, "FILE: warning: byte
+// N: MESSAGE" for a binary file.
+std::string warningLine(const std::string& fileName, const Warning& warning);
+
+}  // namespace vell::tool

@@ -1,0 +1,20 @@
+#pragma once
+// `vell fmt [--check] [-o OUT] FILE...`: each text source with its
+// indentation, separator and terminator slips mended (vell::format), every
+// other byte kept. Without -o a FILE is replaced, atomically, only when it
+// changes; "-o -" writes standard output; --check writes nothing and names
+// each FILE that would change.
+
+#include <optional>
+
+#include "command_line.hpp"
+
+namespace vell::tool {
+
+// What the command line asks that fmt cannot do, found before any FILE is read.
+std::optional<UsageError> fmtUsageError(const Request& request);
+
+// Formats every FILE; the exit status.
+int runFmt(const Request& request);
+
+}  // namespace vell::tool
