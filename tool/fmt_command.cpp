@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "fault/fault_table.hpp"
 #include "file_job.hpp"
 #include "job_fault.hpp"
 #include "job_input.hpp"
@@ -39,7 +40,7 @@ FmtTarget targetOf(const Request& request, const std::string& file) {
 
 std::optional<JobFault> writeStandardOutput(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return JobFault::from(Fault(FaultKind::outputNotWritten));
+    return JobFault::from(Fault(ProgramFault::outputNotWritten));
   }
   return std::nullopt;
 }
@@ -50,7 +51,7 @@ std::optional<JobFault> writeFile(const std::string& name, const std::string& te
   if (!output.write(text)) {
     const int error = output.osError();
     output.abandon();
-    return JobFault::fromErrno(Fault(FaultKind::outputNotWritten), error);
+    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), error);
   }
   if (auto fault = output.commit()) return JobFault::fromErrno(*fault, output.osError());
   return std::nullopt;
