@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "vell/vell.hpp"
+#include "file_contents.hpp"
 
 namespace vell {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 bool hasAny(std::string_view text, std::string_view bytes) {
   return text.find_first_of(bytes) != std::string_view::npos;

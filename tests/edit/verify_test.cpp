@@ -9,6 +9,7 @@
 
 #include "binary_builder.hpp"
 #include "vell/vell.hpp"
+#include "file_contents.hpp"
 
 namespace vell {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 using testing::BinaryBuilder;
 using testing::kNone;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 // A few files as compiling writes them: shared strings, nesting, empty texts.
 std::vector<std::string> compiledFixtures() {

@@ -15,6 +15,7 @@
 #include "json_stream.hpp"
 #include "vell/vell.hpp"
 #include "vell_json.hpp"
+#include "file_contents.hpp"
 
 namespace vell::json {
 namespace {
@@ -22,10 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 // Every binary file of the corpora and every text source of the corpora,
 // the fixtures and the examples, compiled: the files that decompile.

@@ -13,6 +13,7 @@
 
 #include "binary_builder.hpp"
 #include "document_text.hpp"
+#include "file_contents.hpp"
 #include "vell/vell.hpp"
 
 #ifndef _WIN32
@@ -26,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
   std::vector<fs::path> files;

@@ -14,6 +14,7 @@
 
 #include "failing_allocator.hpp"
 #include "vell/vell.hpp"
+#include "file_contents.hpp"
 
 namespace vell {
 namespace {
@@ -29,10 +30,7 @@ static_assert(std::ranges::forward_range<ChildRange> && !std::ranges::sized_rang
 static_assert(std::ranges::borrowed_range<GroupRange> && std::ranges::borrowed_range<ChildRange> &&
               std::ranges::borrowed_range<AttributeRange>);
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 TEST(Walk, ReadingEveryGroupAllocatesNothing) {
   const Result<std::string> binary =

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vell/vell.hpp"
+#include "file_contents.hpp"
 
 static_assert(__cplusplus == 201703L, "this test shows the headers serve C++17 callers");
 
@@ -25,10 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 struct Sample {
   std::string name;

@@ -11,16 +11,14 @@
 
 #include "tool_runner.hpp"
 #include "vell/vell.hpp"
+#include "file_contents.hpp"
 
 namespace vell::tool_tests {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vell::testing::readFile;
 
 // The corpora's binary files that decompile, and their text sources (and
 // the fixtures and examples) compiled.
