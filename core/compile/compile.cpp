@@ -17,7 +17,8 @@ namespace {
 
 // Everything after the text has been read: the pool laid out, the size
 // checked, and the file written.
-std::optional<Fault> writeCompiled(const TextTree& tree, ByteSink& sink) {
+std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
+  tree.strings.closeIndex();  // its room goes to the pool's layout
   PoolLayout pool;
   if (auto fault = layOutPool(tree, pool)) return fault;
   const std::uint64_t fileSize = kHeaderSize + pool.recordAreaSize + pool.size;

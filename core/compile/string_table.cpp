@@ -48,8 +48,10 @@ void copyShort(char* to, const char* from, std::size_t n) {
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
-  // Kept at most half full, so probes stay short.
-  if (2 * (strings_.size() + 1) > slots_.size()) grow();
+  // Kept at most seven eighths full: a slot is 8 bytes, so a probe runs
+  // along cache lines that hold 8 slots each, and a smaller table is fewer
+  // fresh pages to touch than the longer probes cost.
+  if (8 * (strings_.size() + 1) > 7 * slots_.size()) grow();
   const auto hash = std::uint32_t(hashBytes(text) >> 32);
   std::size_t at = hash & mask_;
   while (true) {
@@ -103,6 +105,11 @@ const char* StringTable::store(char* at, std::size_t prefix, std::string_view te
     std::memcpy(kept, text.data(), text.size());
   }
   return kept;
+}
+
+void StringTable::closeIndex() {
+  std::vector<Slot>().swap(slots_);
+  mask_ = 0;
 }
 
 void StringTable::grow() {

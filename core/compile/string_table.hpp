@@ -18,6 +18,10 @@ class StringTable {
   // The number of the string equal to `text`, adding it when it is new.
   std::uint32_t intern(std::string_view text);
 
+  // Gives back the memory that finds a string's number, once every string
+  // has been added; `intern` is not called after it.
+  void closeIndex();
+
   std::size_t size() const { return strings_.size(); }
   std::string_view at(std::uint32_t id) const {
     const char* text = strings_[id];
