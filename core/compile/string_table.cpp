@@ -48,10 +48,7 @@ void copyShort(char* to, const char* from, std::size_t n) {
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
-  // Kept at most seven eighths full: a slot is 8 bytes, so a probe runs
-  // along cache lines that hold 8 slots each, and a smaller table is fewer
-  // fresh pages to touch than the longer probes cost.
-  if (8 * (strings_.size() + 1) > 7 * slots_.size()) grow();
+  if (strings_.size() + 1 > fullAt_) grow();
   const auto hash = std::uint32_t(hashBytes(text) >> 32);
   std::size_t at = hash & mask_;
   while (true) {
@@ -110,6 +107,7 @@ const char* StringTable::store(char* at, std::size_t prefix, std::string_view te
 void StringTable::closeIndex() {
   std::vector<Slot>().swap(slots_);
   mask_ = 0;
+  fullAt_ = 0;
 }
 
 void StringTable::grow() {
@@ -117,6 +115,12 @@ void StringTable::grow() {
   std::vector<Slot> old(capacity, Slot{0, 0});
   old.swap(slots_);
   mask_ = capacity - 1;
+  // A table that fits in the cache is kept at most half full, so probes
+  // stay short. A larger one is kept up to seven eighths full: its probes
+  // miss the cache anyway and then run along lines of 8 slots, and fresh
+  // pages to touch cost more than the longer probes.
+  constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
+  fullAt_ = capacity <= kCachedSlots ? capacity / 2 : capacity / 8 * 7;
   for (const Slot& slot : old) {
     if (slot.idPlusOne == 0) continue;
     std::size_t at = slot.hash & mask_;

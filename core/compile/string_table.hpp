@@ -55,6 +55,7 @@ class StringTable {
   std::vector<const char*> strings_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::size_t fullAt_ = 0;  // the number of strings that makes the table grow
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;
   std::size_t room_ = 0;
