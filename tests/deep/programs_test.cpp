@@ -208,9 +208,9 @@ TEST(LargeText, ProgramsWriteWhatTheLibraryWritesAndTheTextCompilesBackTheSame) 
 namespace vell {
 namespace {
 
-// A text of a million and a half distinct strings takes far more memory
-// to compile than the 160 MiB the child is allowed, though the text itself
-// is a fifth of that. The run must end with its message, status 0 and an
+// A text of six million distinct strings takes far more memory to compile
+// than the 160 MiB the child is allowed, though the text itself is two
+// fifths of that. The run must end with its message, status 0 and an
 // empty output, not with an abort.
 TEST(OutOfMemory, EndsWithAMessageAndAnEmptyOutput) {
 #if defined(VELL_UNDER_ADDRESS_CHECKS)
@@ -218,7 +218,7 @@ TEST(OutOfMemory, EndsWithAMessageAndAnEmptyOutput) {
 #else
   Workspace space;
   std::string text = "XMLB r {\n";
-  for (int i = 0; text.size() < (std::size_t{32} << 20); ++i) {
+  for (int i = 0; text.size() < (std::size_t{64} << 20); ++i) {
     text += "k" + std::to_string(i) + " = v" + std::to_string(i) + " ;\n";
   }
   space.write("distinct.txt", text + "}\n");
