@@ -13,6 +13,7 @@
 #include <string>
 
 #include "binary_builder.hpp"
+#include "heap_count.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
 
@@ -20,38 +21,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
-
-// Every allocation of this test program is counted: the bytes held now, the
-// most held at once, and the number of calls.
-namespace {
-constexpr std::size_t kBlockHeader = 16;  // keeps the blocks 16-byte aligned
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-std::size_t allocations = 0;
-std::size_t allocatedBytes = 0;  // every byte ever asked for
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* block = std::malloc(size + kBlockHeader);
-  if (block == nullptr) throw std::bad_alloc();
-  std::memcpy(block, &size, sizeof size);
-  liveBytes += size;
-  allocatedBytes += size;
-  peakBytes = std::max(peakBytes, liveBytes);
-  ++allocations;
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* pointer) noexcept {
-  if (pointer == nullptr) return;
-  char* block = static_cast<char*>(pointer) - kBlockHeader;
-  std::size_t size;
-  std::memcpy(&size, block, sizeof size);
-  liveBytes -= size;
-  std::free(block);
-}
-
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace vell {
 namespace {
@@ -92,23 +61,23 @@ std::string wideBinary(std::uint32_t groups, std::uint32_t attributes) {
 TEST(Memory, OpeningAllocatesAtMostThirtyTwoBytesAGroup) {
   constexpr std::uint32_t kGroups = 20000, kAttributes = 6;
   const std::string binary = wideBinary(kGroups, kAttributes);
-  const std::size_t before = liveBytes;
-  const std::size_t allocatedBefore = allocatedBytes;
-  peakBytes = liveBytes;
+  const std::size_t before = testing::heapCount.liveBytes;
+  const std::size_t allocatedBefore = testing::heapCount.allocatedBytes;
+  testing::heapCount.peakBytes = testing::heapCount.liveBytes;
   Result<Document> document = Document::open(binary);
   ASSERT_TRUE(document.ok());
   ASSERT_EQ(document->groupCount(), kGroups + 1u);
-  const std::size_t kept = liveBytes - before;
-  const std::size_t peak = peakBytes - before;
+  const std::size_t kept = testing::heapCount.liveBytes - before;
+  const std::size_t peak = testing::heapCount.peakBytes - before;
   EXPECT_LE(kept, 32u * (kGroups + 1) + 256) << "kept " << kept << " bytes";
   // The group list is sized once: everything asked for while opening, kept
   // or not, stays within the same bound.
-  const std::size_t asked = allocatedBytes - allocatedBefore;
+  const std::size_t asked = testing::heapCount.allocatedBytes - allocatedBefore;
   EXPECT_LE(asked, 32u * (kGroups + 1) + 1024) << "asked for " << asked << " bytes";
   EXPECT_LE(peak, asked);
 
   // Walking the whole document allocates nothing.
-  const std::size_t callsBefore = allocations;
+  const std::size_t callsBefore = testing::heapCount.allocations;
   std::size_t pairs = 0, children = 0;
   const Group root = document->root();
   for (const Group child : root.children()) {
@@ -120,17 +89,17 @@ TEST(Memory, OpeningAllocatesAtMostThirtyTwoBytesAGroup) {
   EXPECT_EQ(root.child("g000000")->attribute("nothing"), std::nullopt);
   EXPECT_EQ(children, kGroups);
   EXPECT_EQ(pairs, std::size_t{kGroups} * kAttributes);
-  EXPECT_EQ(allocations, callsBefore);
+  EXPECT_EQ(testing::heapCount.allocations, callsBefore);
 }
 
 TEST(Memory, DecompilingKeepsNothingPerAttribute) {
   // The index, the buffer and the text: nothing per attribute or string.
   constexpr std::uint32_t kGroups = 2000, kAttributes = 40;
   const std::string binary = wideBinary(kGroups, kAttributes);
-  const std::size_t callsBefore = allocations;
+  const std::size_t callsBefore = testing::heapCount.allocations;
   const Result<std::string> text = decompile(binary);
   ASSERT_TRUE(text.ok());
-  EXPECT_LT(allocations - callsBefore, std::size_t{200}) << "allocations per attribute or group";
+  EXPECT_LT(testing::heapCount.allocations - callsBefore, std::size_t{200}) << "testing::heapCount.allocations per attribute or group";
 }
 
 #if !defined(_WIN32)

@@ -11,38 +11,11 @@
 #include <string>
 
 #include "binary_builder.hpp"
+#include "heap_count.hpp"
 #include "platform/file_bytes.hpp"
 #include "run_decompile.hpp"
 #include "scratch_dir.hpp"
 #include "vell/convert.hpp"
-
-// Every allocation of this test program is counted: the bytes held now and
-// the most held at once.
-namespace {
-constexpr std::size_t kBlockHeader = 16;  // keeps the blocks 16-byte aligned
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* block = std::malloc(size + kBlockHeader);
-  if (block == nullptr) throw std::bad_alloc();
-  std::memcpy(block, &size, sizeof size);
-  liveBytes += size;
-  peakBytes = std::max(peakBytes, liveBytes);
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* pointer) noexcept {
-  if (pointer == nullptr) return;
-  char* block = static_cast<char*>(pointer) - kBlockHeader;
-  std::size_t size;
-  std::memcpy(&size, block, sizeof size);
-  liveBytes -= size;
-  std::free(block);
-}
-
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace vell::platform_test {
 namespace {
@@ -79,10 +52,10 @@ TEST_F(DecompileMemoryTest, PeakStaysAtFixedBuffersForEveryFileSize) {
   for (std::size_t size : sizes) {
     const std::string input = write("in.txtb", paddedBinary(size));
     const std::string output = at("out.txt");
-    const std::size_t before = liveBytes;
-    peakBytes = liveBytes;
+    const std::size_t before = testing::heapCount.liveBytes;
+    testing::heapCount.peakBytes = testing::heapCount.liveBytes;
     const std::optional<Fault> fault = runDecompile(input, output);
-    const std::size_t peak = peakBytes - before;
+    const std::size_t peak = testing::heapCount.peakBytes - before;
     ASSERT_FALSE(fault) << size << ": " << fault->message();
     EXPECT_LE(peak, kFixedBuffers) << "file of " << size << " bytes";
     EXPECT_EQ(read("out.txt"), *expected) << size;
