@@ -8,31 +8,30 @@ import vell
 from conftest import binaries, file_id, texts
 
 
-@pytest.mark.parametrize("source", texts(), ids=file_id)
-def test_compile_writes_what_the_program_writes(source, program):
-    data = source.read_bytes()
-    written, printed = program.convert("-c", data)
+def converts_as_the_program(convert, switch, data, program):
+    """What `convert` makes of `data`, checked against the program run with
+    `switch`: the same bytes, or the same fault with nothing written (None)."""
+    written, printed = program.convert(switch, data)
     try:
-        binary = vell.compile(data)
+        result = convert(data)
     except vell.Error as error:
         assert written == b""
         assert error.message in printed
-        return
-    assert binary == written
-    assert vell.decompile(binary) == program.convert("-d", binary)[0]
+        return None
+    assert result == written
+    return result
+
+
+@pytest.mark.parametrize("source", texts(), ids=file_id)
+def test_compile_writes_what_the_program_writes(source, program):
+    binary = converts_as_the_program(vell.compile, "-c", source.read_bytes(), program)
+    if binary is not None:
+        assert vell.decompile(binary) == program.convert("-d", binary)[0]
 
 
 @pytest.mark.parametrize("source", binaries(), ids=file_id)
 def test_decompile_writes_what_the_program_writes(source, program):
-    data = source.read_bytes()
-    written, printed = program.convert("-d", data)
-    try:
-        text = vell.decompile(data)
-    except vell.Error as error:
-        assert written == b""
-        assert error.message in printed
-        return
-    assert text == written
+    converts_as_the_program(vell.decompile, "-d", source.read_bytes(), program)
 
 
 def as_bytearray(data):
