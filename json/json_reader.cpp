@@ -289,8 +289,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     entry.firstAttribute = std::uint32_t(tree_.attributes.size());
     entry.attributeCount = std::uint32_t(count);
     entry.end = std::uint32_t(tree_.groups.size());
-    tree_.attributes.insert(tree_.attributes.end(), pairs_.begin() + std::ptrdiff_t(group.firstPair),
-                            pairs_.end());
+    tree_.attributes.append(pairs_.data() + group.firstPair, pairs_.data() + pairs_.size());
     pairs_.resize(group.firstPair);
     open_.pop_back();
     expect_ = open_.empty() ? Expect::nothing : Expect::groupOrEnd;

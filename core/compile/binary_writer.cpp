@@ -59,9 +59,10 @@ void storePair(char* at, std::uint32_t key, std::uint32_t value) {
 }
 
 // Each record's file position; one more entry for the end of the area.
-std::vector<std::uint32_t> recordPositions(const TextTree& tree) {
+FlatArray<std::uint32_t> recordPositions(const TextTree& tree) {
   const std::size_t count = tree.groups.size();
-  std::vector<std::uint32_t> position(count + 1);
+  FlatArray<std::uint32_t> position;
+  position.resizeZeroed(count + 1);
   std::uint64_t at = kHeaderSize;
   for (std::size_t i = 0; i < count; ++i) {
     position[i] = std::uint32_t(at);
@@ -110,7 +111,7 @@ class RecordWriter {
 };
 
 void writeRecords(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
-  const std::vector<std::uint32_t> position = recordPositions(tree);
+  const FlatArray<std::uint32_t> position = recordPositions(tree);
   const auto count = std::uint32_t(tree.groups.size());
   RecordWriter records(tree, pool, out);
   // The subtree ends of the groups open around the one being written: a

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
-
 #include "format/layout.hpp"
+#include "memory/flat_array.hpp"
 #include "output/output_buffer.hpp"
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
@@ -17,7 +16,7 @@ namespace vell::detail {
 // are first met walking the groups in document order, each group's name
 // before its attributes, each key before its value.
 struct PoolLayout {
-  std::vector<std::uint32_t> offsets;  // by string number, from the pool's start
+  FlatArray<std::uint32_t> offsets;  // by string number, from the pool's start
   std::uint64_t size = 0;              // bytes, a zero byte after each string
   std::uint64_t recordAreaSize = 0;
 };

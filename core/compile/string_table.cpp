@@ -1,6 +1,7 @@
 #include "string_table.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "bytes/text_hash.hpp"
 #include "bytes/unaligned.hpp"
@@ -45,11 +46,37 @@ void copyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
+// Asks for the cache line at `address` ahead of a write to it.
+inline void prefetchForWrite(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address, 1);
+#else
+  (void)address;
+#endif
+}
+
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
   if (strings_.size() + 1 > fullAt_) grow();
-  const auto hash = std::uint32_t(hashBytes(text) >> 32);
+  return place(text, hash(text));
+}
+
+std::uint32_t StringTable::hash(std::string_view text) {
+  return std::uint32_t(hashBytes(text) >> 32);
+}
+
+void StringTable::expect(std::uint32_t hash) const {
+  if (!slots_.empty()) prefetchForWrite(&slots_[hash & mask_]);
+}
+
+void StringTable::internRun(const std::string_view* texts, const std::uint32_t* hashes,
+                            std::size_t count, std::uint32_t* ids) {
+  while (strings_.size() + count > fullAt_) grow();
+  for (std::size_t i = 0; i < count; ++i) ids[i] = place(texts[i], hashes[i]);
+}
+
+std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
   std::size_t at = hash & mask_;
   while (true) {
     Slot& slot = slots_[at];
@@ -66,21 +93,24 @@ std::uint32_t StringTable::intern(std::string_view text) {
 }
 
 const char* StringTable::keep(std::string_view text) {
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  constexpr std::size_t kLastBlockBytes = std::size_t{1} << 22;
   const bool isLong = text.size() >= StringTable::kLongLength;
   const std::size_t prefix = isLong ? kLongLengthBytes : kLengthBytes;
   const std::size_t bytes = prefix + text.size();
   if (bytes > room_) {
+    GrowableRegion block;
     // A long string gets a block of its own, so that the current block's
     // room is not given up for it.
-    if (bytes > kBlockBytes / 4) {
-      blocks_.push_back(std::unique_ptr<char[]>(new char[bytes]));
-      char* own = blocks_.back().get();
-      return store(own, prefix, text);
+    if (bytes > nextBlockBytes_ / 4) {
+      block.growTo(bytes);
+      blocks_.push_back(std::move(block));
+      return store(static_cast<char*>(blocks_.back().data()), prefix, text);
     }
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlockBytes]));
-    free_ = blocks_.back().get();
-    room_ = kBlockBytes;
+    block.growTo(nextBlockBytes_);
+    blocks_.push_back(std::move(block));
+    free_ = static_cast<char*>(blocks_.back().data());
+    room_ = nextBlockBytes_;
+    if (nextBlockBytes_ < kLastBlockBytes) nextBlockBytes_ *= 2;
   }
   const char* kept = store(free_, prefix, text);
   free_ += bytes;
@@ -105,15 +135,16 @@ const char* StringTable::store(char* at, std::size_t prefix, std::string_view te
 }
 
 void StringTable::closeIndex() {
-  std::vector<Slot>().swap(slots_);
+  slots_.release();
   mask_ = 0;
   fullAt_ = 0;
 }
 
 void StringTable::grow() {
   const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
-  std::vector<Slot> old(capacity, Slot{0, 0});
-  old.swap(slots_);
+  FlatArray<Slot> old = std::move(slots_);
+  slots_ = FlatArray<Slot>();
+  slots_.resizeZeroed(capacity);
   mask_ = capacity - 1;
   // A table that fits in the cache is kept at most half full, so probes
   // stay short. A larger one is kept up to seven eighths full: its probes
@@ -121,7 +152,12 @@ void StringTable::grow() {
   // pages to touch cost more than the longer probes.
   constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
   fullAt_ = capacity <= kCachedSlots ? capacity / 2 : capacity / 8 * 7;
-  for (const Slot& slot : old) {
+  // Each slot's new place is fetched a few slots ahead of its move.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t count = old.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (false && i + kAhead < count) prefetchForWrite(&slots_[old[i + kAhead].hash & mask_]);
+    const Slot& slot = old[i];
     if (slot.idPlusOne == 0) continue;
     std::size_t at = slot.hash & mask_;
     while (slots_[at].idPlusOne != 0) at = (at + 1) & mask_;

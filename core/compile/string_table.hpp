@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "memory/flat_array.hpp"
 
 namespace vell::detail {
 
@@ -17,6 +18,17 @@ class StringTable {
  public:
   // The number of the string equal to `text`, adding it when it is new.
   std::uint32_t intern(std::string_view text);
+
+  // Interning in runs, for a table larger than the cache: each string's
+  // hash is taken and its slot fetched (`expect`) as the string is met, and
+  // the run is numbered (`internRun`) once up to kRunLength strings have been
+  // met, by when their slots have come from memory. The numbers are those
+  // `intern` would give the same strings one after another.
+  static constexpr std::size_t kRunLength = 32;
+  static std::uint32_t hash(std::string_view text);
+  void expect(std::uint32_t hash) const;
+  void internRun(const std::string_view* texts, const std::uint32_t* hashes, std::size_t count,
+                 std::uint32_t* ids);
 
   // Gives back the memory that finds a string's number, once every string
   // has been added; `intern` is not called after it.
@@ -39,6 +51,7 @@ class StringTable {
 
  private:
   void grow();
+  std::uint32_t place(std::string_view text, std::uint32_t hash);
   const char* keep(std::string_view text);
   static const char* store(char* at, std::size_t prefix, std::string_view text);
 
@@ -52,11 +65,14 @@ class StringTable {
   // Where each string's copy starts; its length lies in the 4 bytes before
   // it (8 more before those for the rare string of 4 GiB or more), so a
   // string costs 8 bytes here and 4 in its block besides its bytes.
-  std::vector<const char*> strings_;
-  std::vector<Slot> slots_;
+  FlatArray<const char*> strings_;
+  FlatArray<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t fullAt_ = 0;  // the number of strings that makes the table grow
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  // The copies' blocks: each twice the size of the one before, up to a
+  // limit, so that a small text takes little and a large one few blocks.
+  std::vector<GrowableRegion> blocks_;
+  std::size_t nextBlockBytes_ = std::size_t{1} << 16;
   char* free_ = nullptr;
   std::size_t room_ = 0;
 };

@@ -126,6 +126,7 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
     at = lineFeed + 1;
     scanLine(carry_.data(), carry_.data() + carry_.size(), raw);
     take(raw, true);
+    numberPending();
     carry_.clear();
     if (fault_) return fault_;
   }
@@ -138,6 +139,7 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
     if (fault_) return fault_;
     at = raw.stop + 1;
   }
+  numberPending();  // the piece may be reused once this returns
   return std::nullopt;
 }
 
@@ -148,6 +150,7 @@ std::optional<Fault> TextSourceReader::finish() {
     RawLine raw;
     scanLine(carry_.data(), carry_.data() + carry_.size(), raw);
     take(raw, false);
+    numberPending();
     carry_.clear();
     if (fault_) return fault_;
   }
@@ -188,6 +191,7 @@ void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
   } else {
     line(text, kindOf(seen), equalsAt);
   }
+  if (text.data() == cleaned_.data()) numberPending();  // the copy is reused
   if (!fault_ && recordBytes_ > kMaxFileSize - kHeaderSize) fault_ = Fault(FaultKind::tooLarge);
 }
 
@@ -245,7 +249,8 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
 
 void TextSourceReader::openGroup(std::string_view name, std::size_t indent) {
   const auto id = std::uint32_t(tree_.groups.size());
-  tree_.groups.push_back({tree_.strings.intern(name), 0, 0, 0});
+  tree_.groups.push_back({0, 0, 0, 0});
+  numberLater(name, id, StringUse::groupName);
   open_.push_back({id, 0, 0, false, lineNumber_, indent});
   recordBytes_ += kRecordFixedSize;
 }
@@ -255,19 +260,24 @@ void TextSourceReader::noteLeftOpen(bool shows) {
 }
 
 void TextSourceReader::addAttribute(std::string_view key, std::string_view value) {
-  const TextAttribute attribute{tree_.strings.intern(key), tree_.strings.intern(value)};
   recordBytes_ += kPairSize;
   OpenGroup& group = open_.back();
-  std::vector<TextAttribute>& attributes = tree_.attributes;
+  FlatArray<TextAttribute>& attributes = tree_.attributes;
   if (!group.split) {
     if (group.count == 0) group.first = std::uint32_t(attributes.size());
     if (group.first + group.count == attributes.size()) {
-      attributes.push_back(attribute);
+      const auto index = std::uint32_t(attributes.size());
+      attributes.push_back({0, 0});
+      numberLater(key, index, StringUse::key);
+      numberLater(value, index, StringUse::value);
       ++group.count;
       return;
     }
     group.split = true;
   }
+  // The rare attribute after a child group is numbered at once.
+  numberPending();
+  const TextAttribute attribute{tree_.strings.intern(key), tree_.strings.intern(value)};
   const std::size_t level = open_.size() - 1;
   if (waiting_.size() <= level) waiting_.resize(level + 1);
   waiting_[level].push_back(attribute);
@@ -276,13 +286,14 @@ void TextSourceReader::addAttribute(std::string_view key, std::string_view value
 void TextSourceReader::closeGroup() {
   OpenGroup& group = open_.back();
   if (group.split) {
-    std::vector<TextAttribute>& attributes = tree_.attributes;
+    numberPending();
+    FlatArray<TextAttribute>& attributes = tree_.attributes;
     std::vector<TextAttribute>& waiting = waiting_[open_.size() - 1];
     const std::size_t moved = attributes.size();
     attributes.reserve(moved + group.count + waiting.size());
     for (std::uint32_t i = 0; i < group.count; ++i)
       attributes.push_back(attributes[group.first + i]);
-    attributes.insert(attributes.end(), waiting.begin(), waiting.end());
+    attributes.append(waiting.data(), waiting.data() + waiting.size());
     group.first = std::uint32_t(moved);
     group.count += std::uint32_t(waiting.size());
     waiting.clear();
@@ -292,6 +303,28 @@ void TextSourceReader::closeGroup() {
   closed.attributeCount = group.count;
   closed.end = std::uint32_t(tree_.groups.size());
   open_.pop_back();
+}
+
+void TextSourceReader::numberLater(std::string_view text, std::uint32_t index, StringUse use) {
+  pendingText_[pendingCount_] = text;
+  pendingHash_[pendingCount_] = StringTable::hash(text);
+  tree_.strings.expect(pendingHash_[pendingCount_]);
+  pendingUse_[pendingCount_] = {index, use};
+  if (++pendingCount_ == pendingText_.size()) numberPending();
+}
+
+void TextSourceReader::numberPending() {
+  std::array<std::uint32_t, StringTable::kRunLength> ids;
+  tree_.strings.internRun(pendingText_.data(), pendingHash_.data(), pendingCount_, ids.data());
+  for (std::size_t i = 0; i < pendingCount_; ++i) {
+    const PendingString& pending = pendingUse_[i];
+    switch (pending.use) {
+      case StringUse::groupName: tree_.groups[pending.index].name = ids[i]; break;
+      case StringUse::key: tree_.attributes[pending.index].key = ids[i]; break;
+      case StringUse::value: tree_.attributes[pending.index].value = ids[i]; break;
+    }
+  }
+  pendingCount_ = 0;
 }
 
 LineClass classifyLine(std::string_view line) {

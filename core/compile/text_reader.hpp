@@ -6,6 +6,7 @@
 // cut out by fixed character counts (3 per nesting level of indentation, one
 // character on each side of the "=", 2 trailing characters).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -103,7 +104,23 @@ class TextSourceReader {
   void addAttribute(std::string_view key, std::string_view value);
   void closeGroup();
 
+  // Strings are numbered a run at a time (StringTable::internRun): each is
+  // noted with the word its number goes to, and the run is numbered when it
+  // is full, before the bytes it points into are reused and before any
+  // attribute is copied.
+  enum class StringUse : std::uint8_t { groupName, key, value };
+  struct PendingString {
+    std::uint32_t index;  // of the group or attribute
+    StringUse use;
+  };
+  void numberLater(std::string_view text, std::uint32_t index, StringUse use);
+  void numberPending();
+
   TextTree& tree_;
+  std::array<std::string_view, StringTable::kRunLength> pendingText_;
+  std::array<std::uint32_t, StringTable::kRunLength> pendingHash_;
+  std::array<PendingString, StringTable::kRunLength> pendingUse_;
+  std::size_t pendingCount_ = 0;
   std::vector<OpenGroup> open_;
   std::vector<std::vector<TextAttribute>> waiting_;  // by level
   std::string carry_;    // a line begun in an earlier piece

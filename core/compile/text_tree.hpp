@@ -4,8 +4,7 @@
 // strings, numbered in the order they were first met.
 
 #include <cstdint>
-#include <vector>
-
+#include "memory/flat_array.hpp"
 #include "string_table.hpp"
 
 namespace vell::detail {
@@ -23,8 +22,8 @@ struct TextAttribute {
 };
 
 struct TextTree {
-  std::vector<TextGroup> groups;  // groups[0] is the root
-  std::vector<TextAttribute> attributes;
+  FlatArray<TextGroup> groups;  // groups[0] is the root
+  FlatArray<TextAttribute> attributes;
   StringTable strings;
 };
 

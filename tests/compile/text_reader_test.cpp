@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tree_dump.hpp"
 
@@ -176,6 +178,49 @@ TEST(TextReader, DistinctStringsAreKeptOnceInFirstMetOrder) {
     strings += std::string(tree.strings.at(id)) + ",";
   }
   EXPECT_EQ(strings, "r,c,k,v,");
+}
+
+// Strings are numbered in runs, after the line that met them; the numbers
+// must still follow the first-met order, and no string may be numbered after
+// the bytes it was cut from have been reused: the read piece, the line that
+// ran across two pieces, and the copy of a line without its carriage returns.
+TEST(TextReader, NumbersFollowFirstMetOrderAcrossRunsPiecesAndCopiedLines) {
+  std::string text = "XMLB r {\n";
+  std::vector<std::string> order{"r"};
+  auto meet = [&](const std::string& s) {
+    if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
+  };
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string group = "g" + std::to_string(i % 7);
+    const std::string value = "v" + std::to_string(i % 13);
+    text += "   " + group + " {\n   k" + n + " = " + value + " ;\n   a\rb = c" + n + " ;\n   }\n";
+    meet(group), meet("k" + n), meet(value), meet("ab"), meet("c" + n);
+    // After a child group: numbered at once, behind any strings still waiting.
+    text += "k" + n + " = w" + n + "\r ;\n";
+    meet("k" + n), meet("w" + n);
+  }
+  text += "}\n";
+  std::string expected;
+  for (const std::string& s : order) expected += s + ",";
+
+  for (std::size_t step : {std::size_t{1}, std::size_t{5}, std::size_t{64}, text.size()}) {
+    TextTree tree;
+    detail::TextSourceReader reader(tree);
+    std::string piece;
+    for (std::size_t at = 0; at < text.size(); at += step) {
+      piece.assign(text, at, step);
+      ASSERT_FALSE(reader.read(piece));
+      piece.assign(piece.size(), '#');
+    }
+    ASSERT_FALSE(reader.finish());
+    std::string strings;
+    for (std::uint32_t id = 0; id < tree.strings.size(); ++id) {
+      strings += std::string(tree.strings.at(id)) + ",";
+    }
+    EXPECT_EQ(strings, expected) << "pieces of " << step;
+    EXPECT_EQ(testing::dumpTree(tree), readTree(text)) << "pieces of " << step;
+  }
 }
 
 TEST(TextReader, SplitFirstWordAndChildGroupName) {

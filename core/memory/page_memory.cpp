@@ -1,0 +1,89 @@
+#include "page_memory.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace vell::detail {
+
+#if defined(__linux__)
+
+namespace {
+
+void* mapZeroedPages(std::size_t bytes) {
+  void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) throw std::bad_alloc();
+  // Only a hint: without large pages the region works the same.
+  madvise(region, bytes, MADV_HUGEPAGE);
+  return region;
+}
+
+}  // namespace
+
+void* allocatePages(std::size_t bytes) { return mapZeroedPages(bytes); }
+
+void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
+  // A fresh region, placed by the system where large pages fit, takes the
+  // old region's pages at its start; its remaining pages are still zero.
+  void* grown = mapZeroedPages(newBytes);
+  void* moved = mremap(region, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown);
+  if (moved == MAP_FAILED) {
+    std::memcpy(grown, region, oldBytes);
+    munmap(region, oldBytes);
+  }
+  return grown;
+}
+
+void freePages(void* region, std::size_t bytes) noexcept { munmap(region, bytes); }
+
+#else
+
+void* allocatePages(std::size_t bytes) {
+  void* region = std::calloc(bytes, 1);
+  if (region == nullptr) throw std::bad_alloc();
+  return region;
+}
+
+void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
+  void* grown = std::realloc(region, newBytes);
+  if (grown == nullptr) throw std::bad_alloc();
+  std::memset(static_cast<char*>(grown) + oldBytes, 0, newBytes - oldBytes);
+  return grown;
+}
+
+void freePages(void* region, std::size_t) noexcept { std::free(region); }
+
+#endif
+
+void GrowableRegion::growTo(std::size_t bytes) {
+  if (bytes < kPagedBytes) {
+    void* grown = std::realloc(data_, bytes);
+    if (grown == nullptr) throw std::bad_alloc();
+    std::memset(static_cast<char*>(grown) + bytes_, 0, bytes - bytes_);
+    data_ = grown;
+  } else if (bytes_ < kPagedBytes) {
+    void* paged = allocatePages(bytes);
+    if (bytes_ != 0) std::memcpy(paged, data_, bytes_);
+    std::free(data_);
+    data_ = paged;
+  } else {
+    data_ = growPages(data_, bytes_, bytes);
+  }
+  bytes_ = bytes;
+}
+
+void GrowableRegion::release() noexcept {
+  if (bytes_ < kPagedBytes) {
+    std::free(data_);
+  } else {
+    freePages(data_, bytes_);
+  }
+  data_ = nullptr;
+  bytes_ = 0;
+}
+
+}  // namespace vell::detail

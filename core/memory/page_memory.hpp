@@ -1,0 +1,61 @@
+#pragma once
+// Memory for the core's large flat arrays, taken from the system in whole
+// pages. Where the system allows (Linux), a region asks for large pages,
+// which are cleared and mapped once per 2 MiB instead of once per 4 KiB and
+// keep a table probed at random within reach of the address cache; and a
+// region grows by moving its pages, not by copying its bytes. Elsewhere the
+// C library's allocator serves. Every region reads as zeros until written.
+
+#include <cstddef>
+
+namespace vell::detail {
+
+// A zeroed region of at least `bytes` (more than zero). Throws std::bad_alloc
+// when the system refuses.
+void* allocatePages(std::size_t bytes);
+
+// The region at `region`, of `oldBytes`, enlarged to `newBytes`: its bytes
+// kept, the rest zeroed, possibly at a new address. Throws std::bad_alloc
+// when the system refuses, leaving the old region as it was.
+void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes);
+
+void freePages(void* region, std::size_t bytes) noexcept;
+
+// An owned region that grows, keeping its bytes and zeroing the new ones.
+// A small region comes from the C library's allocator, so that small inputs
+// cost no system calls; from kPagedBytes on it is whole pages.
+class GrowableRegion {
+ public:
+  static constexpr std::size_t kPagedBytes = std::size_t{1} << 20;
+
+  GrowableRegion() = default;
+  GrowableRegion(GrowableRegion&& other) noexcept
+      : data_(other.data_), bytes_(other.bytes_) {
+    other.data_ = nullptr;
+    other.bytes_ = 0;
+  }
+  GrowableRegion& operator=(GrowableRegion&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = other.data_;
+      bytes_ = other.bytes_;
+      other.data_ = nullptr;
+      other.bytes_ = 0;
+    }
+    return *this;
+  }
+  ~GrowableRegion() { release(); }
+
+  void* data() const { return data_; }
+  std::size_t bytes() const { return bytes_; }
+  // Grows to `bytes` (more than now). Throws std::bad_alloc, leaving the
+  // region as it was.
+  void growTo(std::size_t bytes);
+  void release() noexcept;
+
+ private:
+  void* data_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace vell::detail
