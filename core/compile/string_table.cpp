@@ -152,12 +152,7 @@ void StringTable::grow() {
   // pages to touch cost more than the longer probes.
   constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
   fullAt_ = capacity <= kCachedSlots ? capacity / 2 : capacity / 8 * 7;
-  // Each slot's new place is fetched a few slots ahead of its move.
-  constexpr std::size_t kAhead = 16;
-  const std::size_t count = old.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (false && i + kAhead < count) prefetchForWrite(&slots_[old[i + kAhead].hash & mask_]);
-    const Slot& slot = old[i];
+  for (const Slot& slot : old) {
     if (slot.idPlusOne == 0) continue;
     std::size_t at = slot.hash & mask_;
     while (slots_[at].idPlusOne != 0) at = (at + 1) & mask_;
