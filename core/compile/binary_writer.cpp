@@ -1,6 +1,7 @@
 #include "binary_writer.hpp"
 
 #include <cstring>
+#include <vector>
 
 #include "format/layout.hpp"
 
@@ -14,14 +15,40 @@ std::uint64_t recordSize(const TextGroup& group) {
   return kRecordFixedSize + kPairSize * std::uint64_t(group.attributeCount);
 }
 
+// Whether walking the groups meets every string first in number order, as
+// it does for every text whose groups hold their attributes before their
+// children: the pool is then the string table's store with a zero byte after
+// each string.
+bool metInNumberOrder(const TextTree& tree) {
+  std::uint32_t met = 0;
+  auto meet = [&met](std::uint32_t id) {
+    if (id == met) ++met;
+    return id < met;
+  };
+  for (const TextGroup& group : tree.groups) {
+    if (!meet(group.name)) return false;
+    const TextAttribute* attribute = tree.attributes.data() + group.firstAttribute;
+    for (std::uint32_t i = 0; i < group.attributeCount; ++i, ++attribute) {
+      if (!meet(attribute->key) || !meet(attribute->value)) return false;
+    }
+  }
+  return met == tree.strings.size();
+}
+
 }  // namespace
 
 std::optional<Fault> layOutPool(const TextTree& tree, PoolLayout& pool) {
   std::uint64_t records = 0;
   for (const TextGroup& group : tree.groups) records += recordSize(group);
   pool.recordAreaSize = records;
-  if (!fitsInFile(records, 0)) return Fault(FaultKind::tooLarge);
+  if (!fitsInFile(records, 0) || tree.strings.overflowed()) return Fault(FaultKind::tooLarge);
 
+  if (metInNumberOrder(tree)) {
+    pool.inNumberOrder = true;
+    pool.size = tree.strings.storedBytes() + tree.strings.size();
+    if (!fitsInFile(records, pool.size)) return Fault(FaultKind::tooLarge);
+    return std::nullopt;
+  }
   pool.offsets.assign(tree.strings.size(), kUnplaced);
   std::uint64_t size = 0;
   auto place = [&](std::uint32_t id) {
@@ -102,7 +129,9 @@ class RecordWriter {
   }
 
  private:
-  std::uint32_t fileOffset(std::uint32_t id) const { return poolStart_ + pool_.offsets[id]; }
+  std::uint32_t fileOffset(std::uint32_t id) const {
+    return poolStart_ + (pool_.inNumberOrder ? tree_.strings.startOf(id) + id : pool_.offsets[id]);
+  }
 
   const TextTree& tree_;
   const PoolLayout& pool_;
@@ -138,6 +167,14 @@ class PoolWriter {
       : tree_(tree), pool_(pool), out_(out) {}
 
   void write() {
+    if (pool_.inNumberOrder) {
+      const auto count = std::uint32_t(tree_.strings.size());
+      for (std::uint32_t id = 0; id < count; ++id) {
+        emit(tree_.strings.at(id));
+        if ((id & 0xFFFF) == 0 && out_.failed()) return;
+      }
+      return;
+    }
     for (const TextGroup& group : tree_.groups) {
       put(group.name);
       const TextAttribute* attribute = tree_.attributes.data() + group.firstAttribute;
@@ -154,6 +191,10 @@ class PoolWriter {
     if (pool_.offsets[id] != written_) return;
     const std::string_view text = tree_.strings.at(id);
     written_ += std::uint32_t(text.size() + 1);
+    emit(text);
+  }
+
+  void emit(std::string_view text) {
     if (char* p = out_.room(text.size() + 1)) {
       if (!text.empty()) std::memcpy(p, text.data(), text.size());
       p[text.size()] = '\0';

@@ -16,6 +16,10 @@ namespace vell::detail {
 // are first met walking the groups in document order, each group's name
 // before its attributes, each key before its value.
 struct PoolLayout {
+  // When the strings are first met in number order, a string's offset is
+  // its start in the table's store plus one zero byte for each string
+  // before it, and `offsets` stays empty.
+  bool inNumberOrder = false;
   FlatArray<std::uint32_t> offsets;  // by string number, from the pool's start
   std::uint64_t size = 0;              // bytes, a zero byte after each string
   std::uint64_t recordAreaSize = 0;

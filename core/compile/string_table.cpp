@@ -1,5 +1,6 @@
 #include "string_table.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +10,10 @@
 namespace vell::detail {
 
 namespace {
+
+// The most the store holds: its offsets are 32 bits, and a pool of more
+// bytes than that does not fit in a file anyway.
+constexpr std::uint64_t kMaxStoredBytes = 0xFFFFFFFFull;
 
 // Equal length and bytes. Short texts, nearly all of them, are compared a
 // word at a time with loads that stay inside both texts.
@@ -26,9 +31,6 @@ bool sameBytes(std::string_view a, std::string_view b) {
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }
-
-constexpr std::size_t kLengthBytes = 4;
-constexpr std::size_t kLongLengthBytes = kLengthBytes + 8;
 
 // Copies up to 16 bytes without a call: two (possibly overlapping) loads and
 // stores that stay inside both texts.
@@ -58,7 +60,8 @@ inline void prefetchForWrite(const void* address) {
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
-  if (strings_.size() + 1 > fullAt_) grow();
+  if (overflowed_) return 0;
+  if (size() + 1 > fullAt_) grow();
   return place(text, hash(text));
 }
 
@@ -72,8 +75,12 @@ void StringTable::expect(std::uint32_t hash) const {
 
 void StringTable::internRun(const std::string_view* texts, const std::uint32_t* hashes,
                             std::size_t count, std::uint32_t* ids) {
-  while (strings_.size() + count > fullAt_) grow();
-  for (std::size_t i = 0; i < count; ++i) ids[i] = place(texts[i], hashes[i]);
+  if (overflowed_) {
+    for (std::size_t i = 0; i < count; ++i) ids[i] = 0;
+    return;
+  }
+  while (size() + count > fullAt_) grow();
+  for (std::size_t i = 0; i < count; ++i) ids[i] = overflowed_ ? 0 : place(texts[i], hashes[i]);
 }
 
 std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
@@ -81,9 +88,8 @@ std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
   while (true) {
     Slot& slot = slots_[at];
     if (slot.idPlusOne == 0) {
-      const auto id = std::uint32_t(strings_.size());
-      strings_.push_back(keep(text));
-      slot = {id + 1, hash};
+      const std::uint32_t id = keep(text);
+      if (!overflowed_) slot = {id + 1, hash};  // else the slots are gone
       return id;
     }
     if (slot.hash == hash && sameBytes(this->at(slot.idPlusOne - 1), text))
@@ -92,46 +98,31 @@ std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
   }
 }
 
-const char* StringTable::keep(std::string_view text) {
-  constexpr std::size_t kLastBlockBytes = std::size_t{1} << 22;
-  const bool isLong = text.size() >= StringTable::kLongLength;
-  const std::size_t prefix = isLong ? kLongLengthBytes : kLengthBytes;
-  const std::size_t bytes = prefix + text.size();
-  if (bytes > room_) {
-    GrowableRegion block;
-    // A long string gets a block of its own, so that the current block's
-    // room is not given up for it.
-    if (bytes > nextBlockBytes_ / 4) {
-      block.growTo(bytes);
-      blocks_.push_back(std::move(block));
-      return store(static_cast<char*>(blocks_.back().data()), prefix, text);
-    }
-    block.growTo(nextBlockBytes_);
-    blocks_.push_back(std::move(block));
-    free_ = static_cast<char*>(blocks_.back().data());
-    room_ = nextBlockBytes_;
-    if (nextBlockBytes_ < kLastBlockBytes) nextBlockBytes_ *= 2;
+std::uint32_t StringTable::keep(std::string_view text) {
+  const auto id = std::uint32_t(size());
+  const std::uint64_t start = starts_.back();
+  const std::uint64_t end = start + text.size();
+  if (end > kMaxStoredBytes) {
+    // No file holds these strings: they are dropped, and compiling ends
+    // with the file-size fault once the text has been read.
+    overflowed_ = true;
+    closeIndex();
+    return 0;
   }
-  const char* kept = store(free_, prefix, text);
-  free_ += bytes;
-  room_ -= bytes;
-  return kept;
-}
-
-const char* StringTable::store(char* at, std::size_t prefix, std::string_view text) {
-  const std::uint32_t length = prefix == kLengthBytes ? std::uint32_t(text.size()) : StringTable::kLongLength;
-  if (prefix != kLengthBytes) {
-    const std::uint64_t longLength = text.size();
-    std::memcpy(at, &longLength, sizeof longLength);
+  if (end > store_.bytes()) {
+    std::uint64_t bytes = store_.bytes() < 4096 ? 4096 : store_.bytes();
+    while (bytes < end) bytes *= 2;
+    if (bytes > SIZE_MAX) bytes = end;  // a 32-bit address space
+    store_.growTo(std::size_t(bytes));
   }
-  char* kept = at + prefix;
-  std::memcpy(kept - kLengthBytes, &length, kLengthBytes);
+  char* to = static_cast<char*>(store_.data()) + start;
   if (text.size() <= 16) {
-    copyShort(kept, text.data(), text.size());
+    copyShort(to, text.data(), text.size());
   } else {
-    std::memcpy(kept, text.data(), text.size());
+    std::memcpy(to, text.data(), text.size());
   }
-  return kept;
+  starts_.push_back(std::uint32_t(end));
+  return id;
 }
 
 void StringTable::closeIndex() {

@@ -1,14 +1,13 @@
 #pragma once
 // The distinct strings of a text source, numbered 0, 1, 2... in the order
-// they are first met. Each is copied once into blocks of the table's own, so
-// the text may be read piece by piece and each piece reused; the copies lie
-// close together, which also keeps the comparisons in the cache. One
-// open-addressing hash table finds a string's number in about constant time.
+// they are first met. Each is copied once into the table's own store, all of
+// them back to back in number order, so the text may be read piece by piece
+// and each piece reused, and the pool can later be written straight from the
+// store. One open-addressing hash table finds a string's number in about
+// constant time.
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "memory/flat_array.hpp"
 
@@ -34,26 +33,25 @@ class StringTable {
   // has been added; `intern` is not called after it.
   void closeIndex();
 
-  std::size_t size() const { return strings_.size(); }
-  std::string_view at(std::uint32_t id) const {
-    const char* text = strings_[id];
-    std::uint32_t length;
-    std::memcpy(&length, text - 4, 4);
-    if (length != kLongLength) return {text, length};
-    std::uint64_t longLength;
-    std::memcpy(&longLength, text - 12, 8);
-    return {text, std::size_t(longLength)};
-  }
+  // True once the distinct strings passed 4 GiB in all: no file can hold
+  // them, so they are no longer kept and every number given is 0.
+  bool overflowed() const { return overflowed_; }
 
-  // The length word of a string of 4 GiB or more: its length is in the 8
-  // bytes before that word.
-  static constexpr std::uint32_t kLongLength = 0xFFFFFFFFu;
+  std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  std::string_view at(std::uint32_t id) const {
+    return {static_cast<const char*>(store_.data()) + starts_[id], std::size_t(starts_[id + 1] - starts_[id])};
+  }
+  // Where string `id` starts in the store: the sum of the lengths before it.
+  std::uint32_t startOf(std::uint32_t id) const { return starts_[id]; }
+  // The length of all strings together.
+  std::uint64_t storedBytes() const { return starts_.back(); }
+
+  StringTable() { starts_.push_back(0); }
 
  private:
   void grow();
   std::uint32_t place(std::string_view text, std::uint32_t hash);
-  const char* keep(std::string_view text);
-  static const char* store(char* at, std::size_t prefix, std::string_view text);
+  std::uint32_t keep(std::string_view text);
 
   // A slot keeps 32 bits of its string's hash: they place it (low bits) and
   // tell most other strings from it without reading it, and growing the
@@ -62,19 +60,14 @@ class StringTable {
     std::uint32_t idPlusOne;  // 0: empty
     std::uint32_t hash;
   };
-  // Where each string's copy starts; its length lies in the 4 bytes before
-  // it (8 more before those for the rare string of 4 GiB or more), so a
-  // string costs 8 bytes here and 4 in its block besides its bytes.
-  FlatArray<const char*> strings_;
   FlatArray<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t fullAt_ = 0;  // the number of strings that makes the table grow
-  // The copies' blocks: each twice the size of the one before, up to a
-  // limit, so that a small text takes little and a large one few blocks.
-  std::vector<GrowableRegion> blocks_;
-  std::size_t nextBlockBytes_ = std::size_t{1} << 16;
-  char* free_ = nullptr;
-  std::size_t room_ = 0;
+  // String i is store_[starts_[i], starts_[i + 1]); 4 bytes a string and
+  // its bytes, nothing else.
+  GrowableRegion store_;
+  FlatArray<std::uint32_t> starts_;
+  bool overflowed_ = false;
 };
 
 }  // namespace vell::detail

@@ -42,6 +42,7 @@ class FlatArray {
   const T* begin() const { return data(); }
   const T* end() const { return data() + size_; }
   T& back() { return data()[size_ - 1]; }
+  const T& back() const { return data()[size_ - 1]; }
 
   void push_back(const T& value) {
     if (size_ == capacity()) reserve(size_ + 1);
