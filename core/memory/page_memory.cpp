@@ -4,13 +4,30 @@
 #include <cstring>
 #include <new>
 
+// Under the address checker every region comes from the C allocator, so
+// that the checker sees reads and writes past an array's end.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELL_PAGES_FROM_SYSTEM 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELL_PAGES_FROM_SYSTEM 0
+#endif
+#endif
+#if !defined(VELL_PAGES_FROM_SYSTEM)
 #if defined(__linux__)
+#define VELL_PAGES_FROM_SYSTEM 1
+#else
+#define VELL_PAGES_FROM_SYSTEM 0
+#endif
+#endif
+
+#if VELL_PAGES_FROM_SYSTEM
 #include <sys/mman.h>
 #endif
 
 namespace vell::detail {
 
-#if defined(__linux__)
+#if VELL_PAGES_FROM_SYSTEM
 
 namespace {
 
