@@ -83,6 +83,13 @@ py::list childList(const GroupHandle& self) {
   return list;
 }
 
+py::list childrenNamed(const GroupHandle& self, py::handle name) {
+  const LookupText lookup(name);
+  py::list list;
+  for (const Group child : self.group.children(lookup.bytes())) list.append(py::cast(self.with(child)));
+  return list;
+}
+
 std::optional<std::string_view> valueOf(const GroupHandle& self, py::handle key) {
   const LookupText lookup(key);
   return self.group.attribute(lookup.bytes());
@@ -187,6 +194,8 @@ void addDocument(py::module_& module) {
           "The value of the first attribute with this key, or `default`.")
       .def("child", &childNamed, py::arg("name"),
            "child(name) -> Group | None\n\nThe first child with this name, if any.")
+      .def("children_named", &childrenNamed, py::arg("name"),
+           "children_named(name) -> list[Group]\n\nEvery child with this name, in order.")
       .def("find", &findPath, py::arg("path"),
            "find(path) -> Group | None\n\n"
            "The group at a path of names separated by '/' (\"a/b/c\"), each step\n"

@@ -102,6 +102,9 @@ def test_group_lookups(game):
     assert window["width"] == "1280"
     assert [c["width"] for c in game if c.name == "window"] == ["1280", "640"]
     assert game.child("nothing") is None
+    assert [c["width"] for c in game.children_named("window")] == ["1280", "640"]
+    assert game.children_named(b"window") == game.children_named("window")
+    assert game.children_named("nothing") == []
     assert game.find("window/size")["w"] == "1"
     assert game.find("window") == window
     assert game.find("window/nothing") is None
