@@ -11,10 +11,6 @@ namespace vell::detail {
 
 namespace {
 
-// The most the store holds: its offsets are 32 bits, and a pool of more
-// bytes than that does not fit in a file anyway.
-constexpr std::uint64_t kMaxStoredBytes = 0xFFFFFFFFull;
-
 // Equal length and bytes. Short texts, nearly all of them, are compared a
 // word at a time with loads that stay inside both texts.
 bool sameBytes(std::string_view a, std::string_view b) {
@@ -102,7 +98,7 @@ std::uint32_t StringTable::keep(std::string_view text) {
   const auto id = std::uint32_t(size());
   const std::uint64_t start = starts_.back();
   const std::uint64_t end = start + text.size();
-  if (end > kMaxStoredBytes) {
+  if (end > maxStoredBytes_) {
     // No file holds these strings: they are dropped, and compiling ends
     // with the file-size fault once the text has been read.
     overflowed_ = true;

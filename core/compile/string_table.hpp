@@ -46,7 +46,13 @@ class StringTable {
   // The length of all strings together.
   std::uint64_t storedBytes() const { return starts_.back(); }
 
-  StringTable() { starts_.push_back(0); }
+  // The most the store holds: its starts are 32 bits, and a pool of more
+  // bytes than that does not fit in a file anyway. Tests set less.
+  static constexpr std::uint64_t kMaxStoredBytes = 0xFFFFFFFFull;
+  explicit StringTable(std::uint64_t maxStoredBytes = kMaxStoredBytes)
+      : maxStoredBytes_(maxStoredBytes) {
+    starts_.push_back(0);
+  }
 
  private:
   void grow();
@@ -67,6 +73,7 @@ class StringTable {
   // its bytes, nothing else.
   GrowableRegion store_;
   FlatArray<std::uint32_t> starts_;
+  std::uint64_t maxStoredBytes_;
   bool overflowed_ = false;
 };
 

@@ -89,6 +89,36 @@ TEST(BinaryWriter, FileSizeIsCheckedIn64Bits) {
   }
 }
 
+// The string store holds what 32-bit offsets reach. Strings past that are
+// not kept: the table hands out 0 from then on, and laying out the pool
+// gives the file-size fault once the text has been read. Shown here with a
+// store of 10 bytes.
+TEST(BinaryWriter, StringsPastTheStoresLimitEndInTheFileSizeFault) {
+  struct Case {
+    const char* text;
+    bool fits;
+  };
+  // "r", "key", "value", "k": 10 bytes; "r" again adds none, "v" one more.
+  for (const Case c : {Case{"XMLB r {\nkey = value ;\nk = r ;\n}\n", true},
+                       Case{"XMLB r {\nkey = value ;\nk = v ;\n}\n", false}}) {
+    detail::TextTree tree;
+    tree.strings = detail::StringTable(10);
+    ASSERT_FALSE(detail::readTextSource(c.text, tree)) << c.text;
+    EXPECT_EQ(tree.strings.overflowed(), !c.fits) << c.text;
+    EXPECT_EQ(tree.strings.at(2), "value");
+    detail::PoolLayout pool;
+    const std::optional<Fault> fault = detail::layOutPool(tree, pool);
+    if (c.fits) {
+      EXPECT_FALSE(fault) << c.text;
+      EXPECT_EQ(pool.size, 10u + 4u);
+    } else {
+      ASSERT_TRUE(fault) << c.text;
+      EXPECT_EQ(fault->kind(), FaultKind::tooLarge);
+      EXPECT_EQ(tree.strings.intern("new"), 0u);
+    }
+  }
+}
+
 TEST(BinaryWriter, CompilingInMemoryGivesTheReadersFaults) {
   struct Case {
     std::string text;
