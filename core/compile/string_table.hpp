@@ -33,13 +33,15 @@ class StringTable {
   // has been added; `intern` is not called after it.
   void closeIndex();
 
-  // True once the distinct strings passed 4 GiB in all: no file can hold
-  // them, so they are no longer kept and every number given is 0.
+  // True once the distinct strings passed the store's limit (4 GiB) in all:
+  // no file can hold them, so they are no longer kept and every number
+  // given is 0.
   bool overflowed() const { return overflowed_; }
 
   std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   std::string_view at(std::uint32_t id) const {
-    return {static_cast<const char*>(store_.data()) + starts_[id], std::size_t(starts_[id + 1] - starts_[id])};
+    return {static_cast<const char*>(store_.data()) + starts_[id],
+            std::size_t(starts_[id + 1] - starts_[id])};
   }
   // Where string `id` starts in the store: the sum of the lengths before it.
   std::uint32_t startOf(std::uint32_t id) const { return starts_[id]; }

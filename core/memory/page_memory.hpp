@@ -29,8 +29,7 @@ class GrowableRegion {
   static constexpr std::size_t kPagedBytes = std::size_t{1} << 20;
 
   GrowableRegion() = default;
-  GrowableRegion(GrowableRegion&& other) noexcept
-      : data_(other.data_), bytes_(other.bytes_) {
+  GrowableRegion(GrowableRegion&& other) noexcept : data_(other.data_), bytes_(other.bytes_) {
     other.data_ = nullptr;
     other.bytes_ = 0;
   }

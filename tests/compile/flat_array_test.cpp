@@ -21,10 +21,13 @@ TEST(GrowableRegion, KeepsItsBytesAndZeroesTheNewOnesAtEveryStep) {
     region.growTo(bytes);
     ASSERT_EQ(region.bytes(), bytes);
     const auto* data = static_cast<const unsigned char*>(region.data());
-    for (std::size_t i = 0; i < filled; ++i) ASSERT_EQ(data[i], (i * 31 + 7) & 0xFF) << "byte " << i << " of " << bytes;
-    for (std::size_t i = filled; i < bytes; ++i) ASSERT_EQ(data[i], 0) << "byte " << i << " of " << bytes;
+    for (std::size_t i = 0; i < filled; ++i)
+      ASSERT_EQ(data[i], (i * 31 + 7) & 0xFF) << "byte " << i << " of " << bytes;
+    for (std::size_t i = filled; i < bytes; ++i)
+      ASSERT_EQ(data[i], 0) << "byte " << i << " of " << bytes;
     auto* writable = static_cast<unsigned char*>(region.data());
-    for (std::size_t i = filled; i < bytes; ++i) writable[i] = static_cast<unsigned char>((i * 31 + 7) & 0xFF);
+    for (std::size_t i = filled; i < bytes; ++i)
+      writable[i] = static_cast<unsigned char>((i * 31 + 7) & 0xFF);
     filled = bytes;
   }
   region.release();
