@@ -27,11 +27,14 @@
 
 namespace vell::detail {
 
-#if VELL_PAGES_FROM_SYSTEM
-
 namespace {
 
-void* mapZeroedPages(std::size_t bytes) {
+// A zeroed region of `bytes` (more than zero); its bytes grown to `newBytes`
+// with the new ones zero, possibly at a new address; its release. The first
+// two throw std::bad_alloc when the system refuses, leaving what was there.
+#if VELL_PAGES_FROM_SYSTEM
+
+void* allocatePages(std::size_t bytes) {
   void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED) throw std::bad_alloc();
   // Only a hint: without large pages the region works the same.
@@ -39,14 +42,10 @@ void* mapZeroedPages(std::size_t bytes) {
   return region;
 }
 
-}  // namespace
-
-void* allocatePages(std::size_t bytes) { return mapZeroedPages(bytes); }
-
 void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
   // A fresh region, placed by the system where large pages fit, takes the
   // old region's pages at its start; its remaining pages are still zero.
-  void* grown = mapZeroedPages(newBytes);
+  void* grown = allocatePages(newBytes);
   void* moved = mremap(region, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown);
   if (moved == MAP_FAILED) {
     std::memcpy(grown, region, oldBytes);
@@ -75,6 +74,8 @@ void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
 void freePages(void* region, std::size_t) noexcept { std::free(region); }
 
 #endif
+
+}  // namespace
 
 void GrowableRegion::growTo(std::size_t bytes) {
   if (bytes < kPagedBytes) {

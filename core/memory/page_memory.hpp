@@ -1,25 +1,15 @@
 #pragma once
 // Memory for the core's large flat arrays, taken from the system in whole
-// pages. Where the system allows (Linux), a region asks for large pages,
-// which are cleared and mapped once per 2 MiB instead of once per 4 KiB and
-// keep a table probed at random within reach of the address cache; and a
-// region grows by moving its pages, not by copying its bytes. Elsewhere the
-// C library's allocator serves. Every region reads as zeros until written.
+// pages. Where the system allows (Linux, outside the address checker), a
+// region asks for large pages, which are cleared and mapped once per 2 MiB
+// instead of once per 4 KiB and keep a table probed at random within reach
+// of the address cache; and a region grows by moving its pages, not by
+// copying its bytes. Elsewhere the C library's allocator serves. Every
+// region reads as zeros until written.
 
 #include <cstddef>
 
 namespace vell::detail {
-
-// A zeroed region of at least `bytes` (more than zero). Throws std::bad_alloc
-// when the system refuses.
-void* allocatePages(std::size_t bytes);
-
-// The region at `region`, of `oldBytes`, enlarged to `newBytes`: its bytes
-// kept, the rest zeroed, possibly at a new address. Throws std::bad_alloc
-// when the system refuses, leaving the old region as it was.
-void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes);
-
-void freePages(void* region, std::size_t bytes) noexcept;
 
 // An owned region that grows, keeping its bytes and zeroing the new ones.
 // A small region comes from the C library's allocator, so that small inputs
