@@ -16,6 +16,7 @@ class FileSource final : public detail::TextSource {
   std::optional<std::size_t> read(char* into, std::size_t room) override {
     return file_.read(into, room);
   }
+  std::uint64_t expectedBytes() const override { return file_.sizeHint(); }
 
  private:
   InputFile& file_;

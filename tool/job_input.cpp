@@ -65,6 +65,10 @@ std::optional<std::size_t> JobInput::read(char* into, std::size_t room) {
   return got;
 }
 
+std::uint64_t JobInput::expectedBytes() const {
+  return file_ ? vell::platform::fileSizeHint(file_) : 0;
+}
+
 std::optional<std::string_view> JobInput::readAll() {
   // Back to the start, so that the mapping holds the bytes read ahead too.
   if (start_ >= 0 && platform::seek(file_, start_)) {

@@ -3,6 +3,7 @@
 // the fault line. Its first bytes are read ahead, so that the kind of file
 // is known before any output is opened; every read after gives them again.
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ class JobInput final : public detail::TextSource {
   std::string_view head() const { return {head_, headSize_}; }
 
   std::optional<std::size_t> read(char* into, std::size_t room) override;
+  std::uint64_t expectedBytes() const override;
   // Everything, the bytes read ahead included: a file that can seek is
   // mapped (its pages, not a copy), a pipe read into a buffer. Valid as long
   // as this input; nothing on a read error.

@@ -46,6 +46,7 @@ std::optional<Fault> compileFrom(TextSource& source, ByteSink& sink) {
   try {
     TextTree tree;
     TextSourceReader reader(tree);
+    reader.expectBytes(source.expectedBytes());
     const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
     while (true) {
       const std::optional<std::size_t> got = source.read(piece.get(), kPieceBytes);

@@ -2,6 +2,7 @@
 // Compiling as one call: text source bytes in, binary file bytes out.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,9 @@ class TextSource {
   // Puts up to `room` bytes at `into` and gives how many: 0 at the end of the
   // text, nothing when reading failed.
   virtual std::optional<std::size_t> read(char* into, std::size_t room) = 0;
+  // About how many bytes the text holds (a regular file's size), 0 when
+  // unknown: only a guide for sizing the string index.
+  virtual std::uint64_t expectedBytes() const { return 0; }
 };
 
 // The same as compileText, reading the text through one buffer of a

@@ -11,6 +11,10 @@ namespace vell::detail {
 
 namespace {
 
+// The slots that fit in the cache: up to there the index stays at most half
+// full and grows by doubling.
+constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
+
 // Equal length and bytes. Short texts, nearly all of them, are compared a
 // word at a time with loads that stay inside both texts.
 bool sameBytes(std::string_view a, std::string_view b) {
@@ -128,7 +132,11 @@ void StringTable::closeIndex() {
 }
 
 void StringTable::grow() {
-  const std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
+  std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
+  if (capacity > kCachedSlots && bytesDone_ != 0 && bytesTotal_ > bytesDone_) {
+    const double expected = double(size()) * double(bytesTotal_) / double(bytesDone_);
+    while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * 8) capacity *= 2;
+  }
   FlatArray<Slot> old = std::move(slots_);
   slots_ = FlatArray<Slot>();
   slots_.resizeZeroed(capacity);
@@ -137,7 +145,6 @@ void StringTable::grow() {
   // stay short. A larger one is kept up to seven eighths full: its probes
   // miss the cache anyway and then run along lines of 8 slots, and fresh
   // pages to touch cost more than the longer probes.
-  constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
   fullAt_ = capacity <= kCachedSlots ? capacity / 2 : capacity / 8 * 7;
   for (const Slot& slot : old) {
     if (slot.idPlusOne == 0) continue;

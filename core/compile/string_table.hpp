@@ -29,6 +29,16 @@ class StringTable {
   void internRun(const std::string_view* texts, const std::uint32_t* hashes, std::size_t count,
                  std::uint32_t* ids);
 
+  // How much of the text the strings so far came from: `done` bytes of
+  // about `total` (0: unknown). Once the index outgrows the cache, growing
+  // it goes straight to the size the whole text will want at this rate, up
+  // to 8 times at a step, so that a text of millions of distinct strings
+  // does not lay out and fill each size in between.
+  void expectShare(std::uint64_t done, std::uint64_t total) {
+    bytesDone_ = done;
+    bytesTotal_ = total;
+  }
+
   // Gives back the memory that finds a string's number, once every string
   // has been added; `intern` is not called after it.
   void closeIndex();
@@ -76,6 +86,8 @@ class StringTable {
   GrowableRegion store_;
   FlatArray<std::uint32_t> starts_;
   std::uint64_t maxStoredBytes_;
+  std::uint64_t bytesDone_ = 0;
+  std::uint64_t bytesTotal_ = 0;
   bool overflowed_ = false;
 };
 

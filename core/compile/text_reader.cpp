@@ -113,6 +113,8 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
   }
   const char* at = piece.data();
   const char* end = at + piece.size();
+  const std::uint64_t before = bytesBefore_;
+  bytesBefore_ += piece.size();
   RawLine raw;
   if (!carry_.empty()) {
     // The line begun in an earlier piece: completed with this one's bytes up
@@ -138,6 +140,7 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
     take(raw, true);
     if (fault_) return fault_;
     at = raw.stop + 1;
+    bytesDone_ = before + std::uint64_t(at - piece.data());
   }
   numberPending();  // the piece may be reused once this returns
   return std::nullopt;
@@ -315,6 +318,7 @@ void TextSourceReader::numberLater(std::string_view text, std::uint32_t index, S
 
 void TextSourceReader::numberPending() {
   std::array<std::uint32_t, StringTable::kRunLength> ids;
+  tree_.strings.expectShare(bytesDone_, expectedBytes_);
   tree_.strings.internRun(pendingText_.data(), pendingHash_.data(), pendingCount_, ids.data());
   for (std::size_t i = 0; i < pendingCount_; ++i) {
     const PendingString& pending = pendingUse_[i];
@@ -366,6 +370,7 @@ std::string_view childGroupName(std::string_view line, std::size_t depth) {
 
 std::optional<Fault> readTextSource(std::string_view text, TextTree& tree) {
   TextSourceReader reader(tree);
+  reader.expectBytes(text.size());
   if (auto fault = reader.read(text)) return fault;
   return reader.finish();
 }

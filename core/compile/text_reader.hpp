@@ -75,6 +75,10 @@ class TextSourceReader {
  public:
   explicit TextSourceReader(TextTree& tree);
 
+  // About how many bytes the whole text holds, when known: the string
+  // index then grows at once to what the text so far says the whole needs.
+  void expectBytes(std::uint64_t total) { expectedBytes_ = total; }
+
   // Takes the next piece. A fault ends the reading: later calls give it again.
   std::optional<Fault> read(std::string_view piece);
   // After the last piece: the faults that only the whole text shows.
@@ -121,6 +125,9 @@ class TextSourceReader {
   std::array<std::uint32_t, StringTable::kRunLength> pendingHash_;
   std::array<PendingString, StringTable::kRunLength> pendingUse_;
   std::size_t pendingCount_ = 0;
+  std::uint64_t expectedBytes_ = 0;
+  std::uint64_t bytesBefore_ = 0;  // in the pieces before this one
+  std::uint64_t bytesDone_ = 0;    // through the last line taken
   std::vector<OpenGroup> open_;
   std::vector<std::vector<TextAttribute>> waiting_;  // by level
   std::string carry_;    // a line begun in an earlier piece

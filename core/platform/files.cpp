@@ -46,6 +46,8 @@ bool InputFile::readAll(ByteBuffer& into) {
   }
 }
 
+std::size_t InputFile::sizeHint() const { return file_ ? platform::fileSizeHint(file_) : 0; }
+
 std::optional<SystemError> InputFile::readWhole(FileBytes& into) {
   if (!file_) return SystemError{kNotOpen};
   return readWholeStream(file_, into);

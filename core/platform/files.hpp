@@ -34,6 +34,8 @@ class InputFile {
   // Reads up to `room` bytes: how many were read (0 at the end), or nothing
   // on a read error.
   std::optional<std::size_t> read(char* into, std::size_t room);
+  // The size of a regular file, otherwise 0.
+  std::size_t sizeHint() const;
   // True when `otherName` names the file that is open here (the same path in
   // another spelling, a hard or symbolic link to it).
   bool isSameFileAs(const std::string& otherName) const;

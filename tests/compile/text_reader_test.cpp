@@ -223,6 +223,40 @@ TEST(TextReader, NumbersFollowFirstMetOrderAcrossRunsPiecesAndCopiedLines) {
   }
 }
 
+// The expected size only sizes the string index: true, unknown, far too
+// small or far too large, the numbers come out the same, past the size where
+// the index outgrows the cache and grows at once to what the text asks for.
+TEST(TextReader, NumbersDoNotDependOnTheExpectedSize) {
+  std::string text = "XMLB r {\n";
+  for (int i = 0; i < 100000; ++i) {
+    text += "   g" + std::to_string(i % 5000) + " {\n   k" + std::to_string(i) + " = v" +
+            std::to_string(i * 7 % 60001) + " ;\n   }\n";
+  }
+  text += "}\n";
+  auto numbered = [&text](std::uint64_t expected) {
+    TextTree tree;
+    detail::TextSourceReader reader(tree);
+    reader.expectBytes(expected);
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      if (reader.read(std::string_view(text).substr(at, kPiece))) return std::string("fault");
+    }
+    if (reader.finish()) return std::string("fault");
+    std::string strings = std::to_string(tree.strings.size()) + ":";
+    for (std::uint32_t id = 0; id < tree.strings.size(); ++id) {
+      strings += std::string(tree.strings.at(id)) + ",";
+    }
+    return strings + testing::dumpTree(tree);
+  };
+  const std::string unknown = numbered(0);
+  // 1 + 5,000 + 100,000 + 60,001 strings: past the 131,072 the cache holds.
+  ASSERT_EQ(unknown.substr(0, unknown.find(':')), "165002");
+  for (std::uint64_t expected : {std::uint64_t{text.size()}, std::uint64_t{1000},
+                                 std::uint64_t{text.size()} * 50}) {
+    EXPECT_TRUE(numbered(expected) == unknown) << "expecting " << expected << " bytes";
+  }
+}
+
 TEST(TextReader, SplitFirstWordAndChildGroupName) {
   std::string_view text = "XMLB config {";
   EXPECT_EQ(detail::splitFirstWord(text), "XMLB");
