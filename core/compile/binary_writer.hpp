@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+
 #include "format/layout.hpp"
 #include "memory/flat_array.hpp"
 #include "output/output_buffer.hpp"
@@ -20,7 +21,7 @@ struct PoolLayout {
   // its start in the table's store plus one zero byte for each string
   // before it, and `offsets` stays empty.
   bool inNumberOrder = false;
-  FlatArray<std::uint32_t> offsets;  // by string number, from the pool's start
+  FlatArray<std::uint32_t> offsets;    // by string number, from the pool's start
   std::uint64_t size = 0;              // bytes, a zero byte after each string
   std::uint64_t recordAreaSize = 0;
 };

@@ -60,9 +60,10 @@ inline void prefetchForWrite(const void* address) {
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
-  if (overflowed_) return 0;
-  if (size() + 1 > fullAt_) grow();
-  return place(text, hash(text));
+  const std::uint32_t textHash = hash(text);
+  std::uint32_t id;
+  internRun(&text, &textHash, 1, &id);
+  return id;
 }
 
 std::uint32_t StringTable::hash(std::string_view text) {
@@ -100,8 +101,7 @@ std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
 
 std::uint32_t StringTable::keep(std::string_view text) {
   const auto id = std::uint32_t(size());
-  const std::uint64_t start = starts_.back();
-  const std::uint64_t end = start + text.size();
+  const std::uint64_t end = storedBytes() + text.size();
   if (end > maxStoredBytes_) {
     // No file holds these strings: they are dropped, and compiling ends
     // with the file-size fault once the text has been read.
@@ -109,13 +109,7 @@ std::uint32_t StringTable::keep(std::string_view text) {
     closeIndex();
     return 0;
   }
-  if (end > store_.bytes()) {
-    std::uint64_t bytes = store_.bytes() < 4096 ? 4096 : store_.bytes();
-    while (bytes < end) bytes *= 2;
-    if (bytes > SIZE_MAX) bytes = end;  // a 32-bit address space
-    store_.growTo(std::size_t(bytes));
-  }
-  char* to = static_cast<char*>(store_.data()) + start;
+  char* to = store_.extend(text.size());
   if (text.size() <= 16) {
     copyShort(to, text.data(), text.size());
   } else {
@@ -137,8 +131,7 @@ void StringTable::grow() {
     const double expected = double(size()) * double(bytesTotal_) / double(bytesDone_);
     while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * 8) capacity *= 2;
   }
-  FlatArray<Slot> old = std::move(slots_);
-  slots_ = FlatArray<Slot>();
+  FlatArray<Slot> old = std::move(slots_);  // leaves slots_ empty
   slots_.resizeZeroed(capacity);
   mask_ = capacity - 1;
   // A table that fits in the cache is kept at most half full, so probes

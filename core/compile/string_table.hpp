@@ -50,8 +50,7 @@ class StringTable {
 
   std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   std::string_view at(std::uint32_t id) const {
-    return {static_cast<const char*>(store_.data()) + starts_[id],
-            std::size_t(starts_[id + 1] - starts_[id])};
+    return {store_.data() + starts_[id], std::size_t(starts_[id + 1] - starts_[id])};
   }
   // Where string `id` starts in the store: the sum of the lengths before it.
   std::uint32_t startOf(std::uint32_t id) const { return starts_[id]; }
@@ -83,7 +82,7 @@ class StringTable {
   std::size_t fullAt_ = 0;  // the number of strings that makes the table grow
   // String i is store_[starts_[i], starts_[i + 1]); 4 bytes a string and
   // its bytes, nothing else.
-  GrowableRegion store_;
+  FlatArray<char> store_;
   FlatArray<std::uint32_t> starts_;
   std::uint64_t maxStoredBytes_;
   std::uint64_t bytesDone_ = 0;

@@ -4,6 +4,7 @@
 // strings, numbered in the order they were first met.
 
 #include <cstdint>
+
 #include "memory/flat_array.hpp"
 #include "string_table.hpp"
 

@@ -54,6 +54,13 @@ class FlatArray {
     if (count != 0) std::memcpy(data() + size_, first, count * sizeof(T));
     size_ += count;
   }
+  // Adds `count` elements for the caller to fill and gives the first.
+  T* extend(std::size_t count) {
+    reserve(size_ + count);
+    T* first = data() + size_;
+    size_ += count;
+    return first;
+  }
   // Grows to `count` elements, the new ones zero.
   void resizeZeroed(std::size_t count) {
     reserve(count);

@@ -29,6 +29,15 @@ namespace vell::detail {
 
 namespace {
 
+// The C allocator's block at `region` (or none) grown to `newBytes`, the new
+// bytes zero.
+void* growHeapBlock(void* region, std::size_t oldBytes, std::size_t newBytes) {
+  void* grown = std::realloc(region, newBytes);
+  if (grown == nullptr) throw std::bad_alloc();
+  std::memset(static_cast<char*>(grown) + oldBytes, 0, newBytes - oldBytes);
+  return grown;
+}
+
 // A zeroed region of `bytes` (more than zero); its bytes grown to `newBytes`
 // with the new ones zero, possibly at a new address; its release. The first
 // two throw std::bad_alloc when the system refuses, leaving what was there.
@@ -65,10 +74,7 @@ void* allocatePages(std::size_t bytes) {
 }
 
 void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
-  void* grown = std::realloc(region, newBytes);
-  if (grown == nullptr) throw std::bad_alloc();
-  std::memset(static_cast<char*>(grown) + oldBytes, 0, newBytes - oldBytes);
-  return grown;
+  return growHeapBlock(region, oldBytes, newBytes);
 }
 
 void freePages(void* region, std::size_t) noexcept { std::free(region); }
@@ -79,10 +85,7 @@ void freePages(void* region, std::size_t) noexcept { std::free(region); }
 
 void GrowableRegion::growTo(std::size_t bytes) {
   if (bytes < kPagedBytes) {
-    void* grown = std::realloc(data_, bytes);
-    if (grown == nullptr) throw std::bad_alloc();
-    std::memset(static_cast<char*>(grown) + bytes_, 0, bytes - bytes_);
-    data_ = grown;
+    data_ = growHeapBlock(data_, bytes_, bytes);
   } else if (bytes_ < kPagedBytes) {
     void* paged = allocatePages(bytes);
     if (bytes_ != 0) std::memcpy(paged, data_, bytes_);

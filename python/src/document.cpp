@@ -86,7 +86,8 @@ py::list childList(const GroupHandle& self) {
 py::list childrenNamed(const GroupHandle& self, py::handle name) {
   const LookupText lookup(name);
   py::list list;
-  for (const Group child : self.group.children(lookup.bytes())) list.append(py::cast(self.with(child)));
+  for (const Group child : self.group.children(lookup.bytes()))
+    list.append(py::cast(self.with(child)));
   return list;
 }
 
@@ -179,14 +180,16 @@ void addDocument(py::module_& module) {
       .def(
           "__getitem__",
           [](const GroupHandle& self, py::handle key) {
-            if (std::optional<std::string_view> value = valueOf(self, key)) return self.text(*value);
+            if (std::optional<std::string_view> value = valueOf(self, key))
+              return self.text(*value);
             throw py::key_error(py::repr(key).cast<std::string>());
           },
           py::arg("key"), "The value of the first attribute with this key; KeyError when none.")
       .def(
           "get",
           [](const GroupHandle& self, py::handle key, py::object fallback) {
-            if (std::optional<std::string_view> value = valueOf(self, key)) return self.text(*value);
+            if (std::optional<std::string_view> value = valueOf(self, key))
+              return self.text(*value);
             return fallback;
           },
           py::arg("key"), py::arg("default") = py::none(),
@@ -200,8 +203,9 @@ void addDocument(py::module_& module) {
            "find(path) -> Group | None\n\n"
            "The group at a path of names separated by '/' (\"a/b/c\"), each step\n"
            "the first child of that name; None when a step is missing.")
-      .def("__iter__", [](const GroupHandle& self) { return ChildIterator(self); },
-           "Iterates over the child groups.")
+      .def(
+          "__iter__", [](const GroupHandle& self) { return ChildIterator(self); },
+          "Iterates over the child groups.")
       .def(
           "__eq__",
           [](const GroupHandle& self, py::handle other) {

@@ -60,6 +60,13 @@ TEST(FlatArray, ResizedElementsAreZeroEvenWhereOldValuesLay) {
   ASSERT_EQ(words.size(), 2003u);
   EXPECT_EQ(words[2000], 1u);
   EXPECT_EQ(words[2002], 3u);
+
+  std::uint32_t* added = words.extend(2);
+  added[0] = 4;
+  added[1] = 5;
+  ASSERT_EQ(words.size(), 2005u);
+  EXPECT_EQ(words[2002], 3u);
+  EXPECT_EQ(words[2004], 5u);
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ TEST(TextReader, NumbersDoNotDependOnTheExpectedSize) {
   const std::string unknown = numbered(0);
   // 1 + 5,000 + 100,000 + 60,001 strings: past the 131,072 the cache holds.
   ASSERT_EQ(unknown.substr(0, unknown.find(':')), "165002");
-  for (std::uint64_t expected : {std::uint64_t{text.size()}, std::uint64_t{1000},
-                                 std::uint64_t{text.size()} * 50}) {
+  for (std::uint64_t expected :
+       {std::uint64_t{text.size()}, std::uint64_t{1000}, std::uint64_t{text.size()} * 50}) {
     EXPECT_TRUE(numbered(expected) == unknown) << "expecting " << expected << " bytes";
   }
 }

@@ -99,7 +99,8 @@ TEST(Memory, DecompilingKeepsNothingPerAttribute) {
   const std::size_t callsBefore = testing::heapCount.allocations;
   const Result<std::string> text = decompile(binary);
   ASSERT_TRUE(text.ok());
-  EXPECT_LT(testing::heapCount.allocations - callsBefore, std::size_t{200}) << "testing::heapCount.allocations per attribute or group";
+  EXPECT_LT(testing::heapCount.allocations - callsBefore, std::size_t{200})
+      << "allocations per attribute or group";
 }
 
 #if !defined(_WIN32)

@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "vell/vell.hpp"
 #include "file_contents.hpp"
+#include "vell/vell.hpp"
 
 namespace vell {
 namespace {

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "binary_builder.hpp"
-#include "vell/vell.hpp"
 #include "file_contents.hpp"
+#include "vell/vell.hpp"
 
 namespace vell {
 namespace {

@@ -6,16 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "file_contents.hpp"
 #include "json_stream.hpp"
 #include "vell/vell.hpp"
 #include "vell_json.hpp"
-#include "file_contents.hpp"
 
 namespace vell::json {
 namespace {

@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <ranges>
 #include <string>
 #include <string_view>
 
 #include "failing_allocator.hpp"
-#include "vell/vell.hpp"
 #include "file_contents.hpp"
+#include "vell/vell.hpp"
 
 namespace vell {
 namespace {

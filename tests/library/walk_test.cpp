@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "vell/vell.hpp"
 #include "file_contents.hpp"
+#include "vell/vell.hpp"
 
 static_assert(__cplusplus == 201703L, "this test shows the headers serve C++17 callers");
 

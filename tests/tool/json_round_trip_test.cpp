@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "file_contents.hpp"
 #include "tool_runner.hpp"
 #include "vell/vell.hpp"
-#include "file_contents.hpp"
 
 namespace vell::tool_tests {
 namespace {
