@@ -23,15 +23,22 @@ mkdir -p "$data"
 
 now() { date +%s%N; }
 
-# Runs "$@" $repeat times; sets best_ns to the fastest wall time, best_cpu_ms
-# to the least processor time (user + system; on a busy machine the steadier
-# figure) and peak_kb to the largest maximum resident set size seen.
+# measure OUTPUT COMMAND...: runs the command $repeat times, each time after
+# removing OUTPUT and syncing the disk, so that no run inherits another's
+# file or its writing back; sets best_ns to the fastest wall time,
+# best_cpu_ms to the least processor time (user + system; on a busy machine
+# the steadier figure) and peak_kb to the largest maximum resident set size
+# seen.
 measure() {
+  local output=$1
+  shift
   best_ns=""
   best_cpu_ms=""
   peak_kb=0
   local i start end kb user sys cpu
   for ((i = 0; i < repeat; i++)); do
+    rm -f "$output"
+    sync
     start=$(now)
     /usr/bin/time -f '%M %U %S' -o "$data/rss" "$@" </dev/null >/dev/null
     end=$(now)
@@ -58,12 +65,12 @@ for size in "${sizes[@]}"; do
   "$program" "$binary" "$text" </dev/null >/dev/null
   cmp -s "$source" "$text" || { echo "round trip of $source changed the text" >&2; exit 1; }
 
-  measure "${copy_with_cat[@]}" "$source" "$copy";   catSeconds[compile,$size]=$best_ns
-  measure "${copy_with_dd[@]}" if="$source" of="$copy";    ddSeconds[compile,$size]=$best_ns
-  measure "$program" -c "$source" "$binary"; seconds[compile,$size]=$best_ns; cpuMs[compile,$size]=$best_cpu_ms; rss[compile,$size]=$peak_kb
-  measure "${copy_with_cat[@]}" "$text" "$copy";     catSeconds[decompile,$size]=$best_ns
-  measure "${copy_with_dd[@]}" if="$text" of="$copy";      ddSeconds[decompile,$size]=$best_ns
-  measure "$program" "$binary" "$text";      seconds[decompile,$size]=$best_ns; cpuMs[decompile,$size]=$best_cpu_ms; rss[decompile,$size]=$peak_kb
+  measure "$copy" "${copy_with_cat[@]}" "$source" "$copy";   catSeconds[compile,$size]=$best_ns
+  measure "$copy" "${copy_with_dd[@]}" if="$source" of="$copy";    ddSeconds[compile,$size]=$best_ns
+  measure "$binary" "$program" -c "$source" "$binary"; seconds[compile,$size]=$best_ns; cpuMs[compile,$size]=$best_cpu_ms; rss[compile,$size]=$peak_kb
+  measure "$copy" "${copy_with_cat[@]}" "$text" "$copy";     catSeconds[decompile,$size]=$best_ns
+  measure "$copy" "${copy_with_dd[@]}" if="$text" of="$copy";      ddSeconds[decompile,$size]=$best_ns
+  measure "$text" "$program" "$binary" "$text";      seconds[decompile,$size]=$best_ns; cpuMs[decompile,$size]=$best_cpu_ms; rss[decompile,$size]=$peak_kb
   cmp -s "$source" "$text" || { echo "decompiled text of $source differs" >&2; exit 1; }
   bytesIn[compile,$size]=$(stat -c %s "$source");  bytesOut[compile,$size]=$(stat -c %s "$binary")
   bytesIn[decompile,$size]=$(stat -c %s "$binary"); bytesOut[decompile,$size]=$(stat -c %s "$text")
@@ -126,10 +133,10 @@ pad = target - len(data)
 with open(padded, "wb") as f:
     f.write(data + b"x\0" * (pad // 2) + b"\0" * (pad % 2))
 PY
-shape() {  # name, file compared with cat, program arguments...
+shape() {  # name, file compared with cat, program arguments (the output last)...
   local name=$1 against=$2; shift 2
-  measure "${copy_with_cat[@]}" "$against" "$data/copy"; local cat_ns=$best_ns
-  measure "$program" "$@"
+  measure "$data/copy" "${copy_with_cat[@]}" "$against" "$data/copy"; local cat_ns=$best_ns
+  measure "${@: -1}" "$program" "$@"
   awk -v n="$name" -v b="$(stat -c %s "$against")" -v ns="$best_ns" -v cat="$cat_ns" -v kb="$peak_kb" 'BEGIN{
     printf "%-36s %9.1f %9.3f %8.2f %9.1f %8.2f\n", n, b/1e6, ns/1e9, ns/cat, kb*1024/1e6, kb*1024/b }'
 }
