@@ -23,6 +23,7 @@ namespace {
 class DiscardingSink final : public detail::ByteSink {
  public:
   bool write(std::string_view) override { return true; }
+  bool dropsWrittenOnFault() const override { return true; }
 };
 
 // Standard output, with the line that names the FILE written before the

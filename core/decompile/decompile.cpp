@@ -15,19 +15,20 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
   try {
     BinaryFile binary;
     if (std::optional<Fault> fault = checkBinaryFile(file, binary)) return fault;
-    // The whole file is walked once before any text is written, so that a
-    // damaged file gets its fault and no text. A text in memory gets its
-    // room at once in the same walk; one that could never fit is refused
-    // before any of it is made.
+    // A damaged file gets its fault and no text: unless the sink drops what
+    // it took before a fault, the whole file is walked once before any text
+    // is written. A text in memory gets its room at once in that walk; one
+    // that could never fit is refused before any of it is made.
     if (sink.wantsSize()) {
       std::uint64_t size = 0;
       if (std::optional<Fault> fault = measureTextSource(binary, size)) return fault;
       sink.expect(size);
-    } else if (std::optional<Fault> fault = checkRecords(binary)) {
-      return fault;
+    } else if (!sink.dropsWrittenOnFault()) {
+      if (std::optional<Fault> fault = checkRecords(binary)) return fault;
     }
     OutputBuffer out(sink);
-    writeTextSource(binary, out);
+    // The file's fault comes before a failed write, as when it is found first.
+    if (std::optional<Fault> fault = writeTextSource(binary, out)) return fault;
     if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
     return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -244,10 +244,9 @@ class Sizer final : public GroupVisitor {
 
 }  // namespace
 
-bool writeTextSource(const BinaryFile& file, OutputBuffer& out) {
+std::optional<Fault> writeTextSource(const BinaryFile& file, OutputBuffer& out) {
   Writer writer(file, out);
-  walkBinaryFile(file, writer);
-  return !out.failed();
+  return walkBinaryFile(file, writer);
 }
 
 std::optional<Fault> measureTextSource(const BinaryFile& file, std::uint64_t& size) {

@@ -13,9 +13,10 @@
 
 namespace vell::detail {
 
-// Writes the text of a file whose walk has been found sound. False when the
-// buffer's sink failed.
-bool writeTextSource(const BinaryFile& file, OutputBuffer& out);
+// Writes the text of a file as it is walked. The fault, if any, is the walk's
+// (nothing when the file has been found sound), told after the text of the
+// groups before it; a failed write is left to the buffer to tell.
+std::optional<Fault> writeTextSource(const BinaryFile& file, OutputBuffer& out);
 
 // Walks the file as decompiling does, with the fault decompiling reports,
 // and gives the exact number of bytes writeTextSource writes for it, found

@@ -22,6 +22,11 @@ class ByteSink {
   virtual bool wantsSize() const { return false; }
   // Told once, before the first write, when the whole output's size is known.
   virtual void expect(std::uint64_t /*bytes*/) {}
+  // Whether what the sink took before a fault is never seen: its owner drops
+  // it when the conversion ends in a fault (a file emptied or never put in
+  // place). A conversion may then write as it checks, instead of checking
+  // the whole input before writing anything.
+  virtual bool dropsWrittenOnFault() const { return false; }
 };
 
 // Collects the output in a string. A string that cannot grow any more is out

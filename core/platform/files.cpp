@@ -88,12 +88,14 @@ OutputFile::~OutputFile() {
 bool OutputFile::open(const std::string& name) {
   file_ = std::fopen(name.c_str(), "wb");
   owned_ = true;
+  emptiedOnFault_ = file_ != nullptr && platform::isRegularFile(file_);
   return file_ != nullptr;
 }
 
 void OutputFile::adopt(std::FILE* stream) {
   file_ = stream;
   owned_ = false;
+  emptiedOnFault_ = false;
 }
 
 bool OutputFile::write(std::string_view bytes) {

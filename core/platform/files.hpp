@@ -58,6 +58,8 @@ class OutputFile final : public detail::ByteSink {
   // Adopts an already open stream (standard output); it is not closed here.
   void adopt(std::FILE* stream);
   bool write(std::string_view bytes) override;
+  // A regular file opened by name: the programs empty it after a fault.
+  bool dropsWrittenOnFault() const override { return emptiedOnFault_; }
   // Closes the file; false when the final write-back failed.
   bool close();
   // Cuts the file back to empty after a failed write, where the file allows it.
@@ -66,6 +68,7 @@ class OutputFile final : public detail::ByteSink {
  private:
   std::FILE* file_ = nullptr;
   bool owned_ = true;
+  bool emptiedOnFault_ = false;
 };
 
 // Platform layer (platform_posix.cpp / platform_windows.cpp).
@@ -74,6 +77,8 @@ namespace platform {
 std::size_t fileSizeHint(std::FILE* file);
 bool isSameFile(std::FILE* file, const std::string& otherName);
 void truncateToEmpty(std::FILE* file);
+// Whether the open file is a regular file on disk (not a device or a pipe).
+bool isRegularFile(std::FILE* file);
 }  // namespace platform
 
 }  // namespace vell

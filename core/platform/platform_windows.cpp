@@ -39,4 +39,6 @@ void truncateToEmpty(std::FILE* file) {
   _chsize_s(_fileno(file), 0);
 }
 
+bool isRegularFile(std::FILE* file) { return GetFileType(handleOf(file)) == FILE_TYPE_DISK; }
+
 }  // namespace vell::platform

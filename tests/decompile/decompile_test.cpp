@@ -368,18 +368,21 @@ TEST(BinaryIndex, ADeepLinkOverwrittenAfterACutNoLongerMatches) {
 // Takes `accepted` writes, then fails every one; counts the calls.
 class FailingSink final : public detail::ByteSink {
  public:
-  explicit FailingSink(int accepted) : accepted_(accepted) {}
+  explicit FailingSink(int accepted, bool dropsOnFault = false)
+      : accepted_(accepted), dropsOnFault_(dropsOnFault) {}
   bool write(std::string_view bytes) override {
     ++calls;
     if (calls > accepted_) return false;
     received.append(bytes);
     return true;
   }
+  bool dropsWrittenOnFault() const override { return dropsOnFault_; }
   int calls = 0;
   std::string received;
 
  private:
   int accepted_;
+  bool dropsOnFault_;
 };
 
 TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
@@ -408,6 +411,20 @@ TEST(Decompile, ADamagedFileSendsNothing) {
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
   EXPECT_EQ(sink.calls, 0);
+}
+
+TEST(Decompile, ASinkThatDropsItsBytesOnAFaultIsWrittenWhileTheFileIsWalked) {
+  // The same damage behind megabytes of text: the sink gets the text of the
+  // good records before the fault, and the fault is the same. When a write
+  // fails as well, the file's fault still comes first.
+  BinaryBuilder builder = rootWithChildren(50000, 1).text(std::string(100, 'n'));
+  for (int accepted : {1000, 1}) {
+    FailingSink sink(accepted, true);
+    const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
+    EXPECT_GT(sink.calls, 1) << accepted;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
+#include "decompile/decompile.hpp"
 #include "decompile/text_writer.hpp"
 #include "output/byte_sink.hpp"
 #include "output/output_buffer.hpp"
@@ -148,24 +149,36 @@ void damage(std::string& bytes, std::mt19937& random) {
   }
 }
 
+// Keeps what it is sent. One that drops it on a fault (as a file emptied
+// after a fault) is written while the file is walked, not after.
 class CollectSink final : public detail::ByteSink {
  public:
+  explicit CollectSink(bool dropsOnFault = false) : dropsOnFault_(dropsOnFault) {}
   bool write(std::string_view bytes) override {
     text.append(bytes);
     return true;
   }
+  bool dropsWrittenOnFault() const override { return dropsOnFault_; }
   std::string text;
+
+ private:
+  bool dropsOnFault_;
 };
 
 void expectAgreement(const std::string& bytes, const std::string& what) {
   const auto plain = testing::plainDecompile(bytes);
   const Result<std::string> text = decompile(bytes);
   const Result<Document> document = Document::open(bytes);
+  // Written as it is walked: the same fault, found as late in the file.
+  CollectSink walkedOnce(true);
+  const std::optional<Fault> walkedOnceFault = detail::decompileBinary(bytes, walkedOnce);
   if (std::holds_alternative<FaultKind>(plain)) {
     ASSERT_FALSE(text.ok()) << what;
     EXPECT_EQ(text.fault().kind(), std::get<FaultKind>(plain)) << what;
     ASSERT_FALSE(document.ok()) << what;
     EXPECT_EQ(document.fault(), text.fault()) << what;
+    ASSERT_TRUE(walkedOnceFault.has_value()) << what << " (written while walked)";
+    EXPECT_EQ(*walkedOnceFault, text.fault()) << what << " (written while walked)";
     return;
   }
   const std::string& expected = std::get<std::string>(plain);
@@ -173,6 +186,8 @@ void expectAgreement(const std::string& bytes, const std::string& what) {
   EXPECT_TRUE(*text == expected) << what;
   ASSERT_TRUE(document.ok()) << what;
   EXPECT_TRUE(testing::documentText(*document) == expected) << what << " (document walk)";
+  EXPECT_FALSE(walkedOnceFault.has_value()) << what << " (written while walked)";
+  EXPECT_TRUE(walkedOnce.text == expected) << what << " (written while walked)";
 
   // Buffers smaller than many lines: those lines go piece by piece.
   detail::BinaryIndex index;
@@ -180,7 +195,7 @@ void expectAgreement(const std::string& bytes, const std::string& what) {
   for (std::size_t capacity : {std::size_t{8}, std::size_t{61}, std::size_t{300}}) {
     CollectSink sink;
     detail::OutputBuffer out(sink, capacity);
-    EXPECT_TRUE(detail::writeTextSource(index, out));
+    EXPECT_FALSE(detail::writeTextSource(index, out).has_value());
     EXPECT_TRUE(out.finish());
     EXPECT_TRUE(sink.text == expected) << what << " (buffer of " << capacity << ")";
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "expected_console.hpp"
+#include "trees.hpp"
 #include "workspace.hpp"
 
 namespace vell::e2e {
@@ -126,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                      spaced("Error: Input file is damaged (string pool start out of range)")},
         RejectedCase{"LastStringNotTerminated", Program::twoWay,
                      withoutLastByte(readHexFixture("layout_example.hex")),
-                     spaced("Error: Input file is damaged (last string not terminated)")}),
+                     spaced("Error: Input file is damaged (last string not terminated)")},
+        RejectedCase{"OverrunBehindManyRecords", Program::twoWay, trees::overrunBehindManyRecords(),
+                     spaced("Error: Input file is damaged (group record runs into the string pool)")},
+        RejectedCase{"OverrunBehindManyRecordsDecompileOnly", Program::decompileOnly,
+                     trees::overrunBehindManyRecords(),
+                     spaced("Error: Input file is damaged (group record runs into the string pool)")}),
     ByName{});
 
 // Conversions whose input cannot be opened, for each program.

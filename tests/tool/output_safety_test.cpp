@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tool_runner.hpp"
+#include "trees.hpp"
 
 namespace vell::tool_tests {
 namespace {
@@ -76,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  1,
                  "in.binb: Error: Input file is damaged (shorter than 12 bytes)\n"},
+        // Megabytes of text are written beside the output before the damage.
+        KeptCase{"DamagedBehindManyRecords",
+                 {{"in.binb", e2e::trees::overrunBehindManyRecords()}, {"kept.txt", kOld}},
+                 {"decompile", "-o", "kept.txt", "in.binb"},
+                 {},
+                 1,
+                 "in.binb: Error: Input file is damaged (group record runs into the string "
+                 "pool)\n"},
         KeptCase{"MissingInput",
                  {{"kept.bin", kOld}},
                  {"compile", "-o", "kept.bin", "missing.txt"},
