@@ -39,6 +39,7 @@ class StandardOutputSink final : public detail::ByteSink {
     }
     return put(bytes);
   }
+  bool writesFromAnotherThread() const override { return true; }
   bool finish() {
     errno = 0;
     if (std::fflush(stdout) == 0) return true;

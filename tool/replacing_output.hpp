@@ -31,6 +31,10 @@ class ReplacingOutput final : public detail::ByteSink {
   // Gets ready to write `name`: outputNotOpened when it cannot be written.
   std::optional<Fault> open(const std::string& name);
   bool write(std::string_view bytes) override;
+  // A file written beside its name is removed after a fault; a device or a
+  // pipe keeps what it got.
+  bool dropsWrittenOnFault() const override { return !temporaryName_.empty(); }
+  bool writesFromAnotherThread() const override { return true; }
   // Puts the written bytes in place: outputNotWritten when that failed, and
   // then nothing has changed.
   std::optional<Fault> commit();

@@ -27,6 +27,9 @@ class ByteSink {
   // place). A conversion may then write as it checks, instead of checking
   // the whole input before writing anything.
   virtual bool dropsWrittenOnFault() const { return false; }
+  // Whether writes may come from a second thread while the next bytes are
+  // made: a sink whose writes are system calls, which then overlap the work.
+  virtual bool writesFromAnotherThread() const { return false; }
 };
 
 // Collects the output in a string. A string that cannot grow any more is out

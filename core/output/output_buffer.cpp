@@ -6,11 +6,16 @@
 namespace vell::detail {
 
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
-    : sink_(sink), buffer_(new char[capacity]), capacity_(capacity) {}
+    : buffer_(new char[capacity]), capacity_(capacity), writer_(sink) {}
 
-void OutputBuffer::flush() {
-  if (used_ != 0 && !failed_ && !sink_.write(std::string_view(buffer_.get(), used_))) {
-    failed_ = true;
+void OutputBuffer::flush(bool last) {
+  if ((used_ != 0 || last) && !failed_) {
+    // The bytes handed aside stay untouched in what becomes the spare buffer.
+    if (writer_.write(std::string_view(buffer_.get(), used_), last)) {
+      if (!spare_) spare_.reset(new char[capacity_]);
+      std::swap(buffer_, spare_);
+    }
+    failed_ = writer_.failed();
   }
   used_ = 0;
 }
@@ -36,7 +41,7 @@ void OutputBuffer::writeRepeated(char byte, std::uint64_t count) {
 }
 
 bool OutputBuffer::finish() {
-  flush();
+  flush(true);
   return !failed_;
 }
 

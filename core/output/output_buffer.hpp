@@ -3,6 +3,8 @@
 // Writers fill it in place: `room` gives where the next bytes go, `advance`
 // takes them in. Once a write to the sink has failed, everything after it is
 // dropped at once, so a huge output is not produced just to be thrown away.
+// A sink that takes writes from another thread gets a full buffer there
+// while a second one is filled.
 
 #include <bit>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "background_writer.hpp"
 #include "byte_sink.hpp"
 
 namespace vell::detail {
@@ -43,13 +46,14 @@ class OutputBuffer {
   bool failed() const { return failed_; }
 
  private:
-  void flush();
+  void flush(bool last = false);
 
-  ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> spare_;  // filled while buffer_ is written aside
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  BackgroundWriter writer_;  // last: it finishes with the buffers before they go
 };
 
 // A little-endian word at any byte position.

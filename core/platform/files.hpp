@@ -60,6 +60,7 @@ class OutputFile final : public detail::ByteSink {
   bool write(std::string_view bytes) override;
   // A regular file opened by name: the programs empty it after a fault.
   bool dropsWrittenOnFault() const override { return emptiedOnFault_; }
+  bool writesFromAnotherThread() const override { return true; }
   // Closes the file; false when the final write-back failed.
   bool close();
   // Cuts the file back to empty after a failed write, where the file allows it.

@@ -368,8 +368,8 @@ TEST(BinaryIndex, ADeepLinkOverwrittenAfterACutNoLongerMatches) {
 // Takes `accepted` writes, then fails every one; counts the calls.
 class FailingSink final : public detail::ByteSink {
  public:
-  explicit FailingSink(int accepted, bool dropsOnFault = false)
-      : accepted_(accepted), dropsOnFault_(dropsOnFault) {}
+  explicit FailingSink(int accepted, bool dropsOnFault = false, bool aside = false)
+      : accepted_(accepted), dropsOnFault_(dropsOnFault), aside_(aside) {}
   bool write(std::string_view bytes) override {
     ++calls;
     if (calls > accepted_) return false;
@@ -377,12 +377,14 @@ class FailingSink final : public detail::ByteSink {
     return true;
   }
   bool dropsWrittenOnFault() const override { return dropsOnFault_; }
+  bool writesFromAnotherThread() const override { return aside_; }
   int calls = 0;
   std::string received;
 
  private:
   int accepted_;
   bool dropsOnFault_;
+  bool aside_;
 };
 
 TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
@@ -391,14 +393,16 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
   const std::string text = decompiled(binary);
   ASSERT_GT(text.size(), 8u * (std::size_t{1} << 20));
 
-  for (int accepted : {0, 1}) {
-    FailingSink sink(accepted);
-    const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
-    EXPECT_FALSE(fault->isDataFault());
-    EXPECT_EQ(sink.calls, accepted + 1) << "writing went on after the failure";
-    EXPECT_EQ(sink.received, text.substr(0, sink.received.size()));
+  for (bool aside : {false, true}) {
+    for (int accepted : {0, 1, 3}) {
+      FailingSink sink(accepted, false, aside);
+      const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
+      ASSERT_TRUE(fault.has_value());
+      EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
+      EXPECT_FALSE(fault->isDataFault());
+      EXPECT_EQ(sink.calls, accepted + 1) << "writing went on after the failure";
+      EXPECT_EQ(sink.received, text.substr(0, sink.received.size()));
+    }
   }
 }
 
@@ -419,7 +423,7 @@ TEST(Decompile, ASinkThatDropsItsBytesOnAFaultIsWrittenWhileTheFileIsWalked) {
   // fails as well, the file's fault still comes first.
   BinaryBuilder builder = rootWithChildren(50000, 1).text(std::string(100, 'n'));
   for (int accepted : {1000, 1}) {
-    FailingSink sink(accepted, true);
+    FailingSink sink(accepted, true, accepted == 1000);
     const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
