@@ -14,6 +14,13 @@ namespace {
 // The slots that fit in the cache: up to there the index stays at most half
 // full and grows by doubling.
 constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
+// The most a larger index grows at one step towards the size the whole text
+// will want: from the cached size, enough for 14 million strings at once,
+// and never more than 128 MiB when the text's later strings repeat its
+// earlier ones after all.
+constexpr std::size_t kMostGrowth = 64;
+// Slots in one 64-byte cache line.
+constexpr std::size_t kSlotsPerLine = 8;
 
 // Equal length and bytes. Short texts, nearly all of them, are compared a
 // word at a time with loads that stay inside both texts.
@@ -71,7 +78,12 @@ std::uint32_t StringTable::hash(std::string_view text) {
 }
 
 void StringTable::expect(std::uint32_t hash) const {
-  if (!slots_.empty()) prefetchForWrite(&slots_[hash & mask_]);
+  if (slots_.empty()) return;
+  // A probe that starts late in a line of 8 slots often runs into the next
+  // one, above all in a table near seven eighths full: both are fetched.
+  const std::size_t at = hash & mask_;
+  prefetchForWrite(&slots_[at]);
+  prefetchForWrite(&slots_[(at + kSlotsPerLine) & mask_]);
 }
 
 void StringTable::internRun(const std::string_view* texts, const std::uint32_t* hashes,
@@ -129,7 +141,7 @@ void StringTable::grow() {
   std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
   if (capacity > kCachedSlots && bytesDone_ != 0 && bytesTotal_ > bytesDone_) {
     const double expected = double(size()) * double(bytesTotal_) / double(bytesDone_);
-    while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * 8) capacity *= 2;
+    while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * kMostGrowth) capacity *= 2;
   }
   FlatArray<Slot> old = std::move(slots_);  // leaves slots_ empty
   slots_.resizeZeroed(capacity);

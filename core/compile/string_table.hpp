@@ -32,7 +32,7 @@ class StringTable {
   // How much of the text the strings so far came from: `done` bytes of
   // about `total` (0: unknown). Once the index outgrows the cache, growing
   // it goes straight to the size the whole text will want at this rate, up
-  // to 8 times at a step, so that a text of millions of distinct strings
+  // to 64 times at a step, so that a text of millions of distinct strings
   // does not lay out and fill each size in between.
   void expectShare(std::uint64_t done, std::uint64_t total) {
     bytesDone_ = done;
@@ -77,7 +77,7 @@ class StringTable {
     std::uint32_t idPlusOne;  // 0: empty
     std::uint32_t hash;
   };
-  FlatArray<Slot> slots_;
+  FlatArray<Slot> slots_{PageUse::atRandom};
   std::size_t mask_ = 0;
   std::size_t fullAt_ = 0;  // the number of strings that makes the table grow
   // String i is store_[starts_[i], starts_[i + 1]); 4 bytes a string and

@@ -4,6 +4,7 @@
 // lies on large pages and grows without copying where the system allows.
 // New elements read as zero.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -19,7 +20,7 @@ class FlatArray {
   static_assert(std::is_trivially_copyable_v<T>, "its elements are moved as bytes");
 
  public:
-  FlatArray() = default;
+  explicit FlatArray(PageUse use = PageUse::inOrder) : region_(use) {}
   FlatArray(FlatArray&& other) noexcept
       : region_(static_cast<GrowableRegion&&>(other.region_)), size_(other.size_) {
     other.size_ = 0;
@@ -61,10 +62,14 @@ class FlatArray {
     size_ += count;
     return first;
   }
-  // Grows to `count` elements, the new ones zero.
+  // Grows to `count` elements, the new ones zero. Room beyond the old
+  // capacity is zero already and is left untouched.
   void resizeZeroed(std::size_t count) {
+    const std::size_t written = capacity();
     reserve(count);
-    if (count > size_) std::memset(data() + size_, 0, (count - size_) * sizeof(T));
+    if (count > size_ && written > size_) {
+      std::memset(data() + size_, 0, (std::min(count, written) - size_) * sizeof(T));
+    }
     size_ = count;
   }
   void assign(std::size_t count, const T& value) {

@@ -43,18 +43,18 @@ void* growHeapBlock(void* region, std::size_t oldBytes, std::size_t newBytes) {
 // two throw std::bad_alloc when the system refuses, leaving what was there.
 #if VELL_PAGES_FROM_SYSTEM
 
-void* allocatePages(std::size_t bytes) {
+void* allocatePages(std::size_t bytes, PageUse use) {
   void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED) throw std::bad_alloc();
   // Only a hint: without large pages the region works the same.
-  madvise(region, bytes, MADV_HUGEPAGE);
+  if (use == PageUse::atRandom) madvise(region, bytes, MADV_HUGEPAGE);
   return region;
 }
 
-void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
+void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes, PageUse use) {
   // A fresh region, placed by the system where large pages fit, takes the
   // old region's pages at its start; its remaining pages are still zero.
-  void* grown = allocatePages(newBytes);
+  void* grown = allocatePages(newBytes, use);
   void* moved = mremap(region, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown);
   if (moved == MAP_FAILED) {
     std::memcpy(grown, region, oldBytes);
@@ -67,13 +67,13 @@ void freePages(void* region, std::size_t bytes) noexcept { munmap(region, bytes)
 
 #else
 
-void* allocatePages(std::size_t bytes) {
+void* allocatePages(std::size_t bytes, PageUse) {
   void* region = std::calloc(bytes, 1);
   if (region == nullptr) throw std::bad_alloc();
   return region;
 }
 
-void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes) {
+void* growPages(void* region, std::size_t oldBytes, std::size_t newBytes, PageUse) {
   return growHeapBlock(region, oldBytes, newBytes);
 }
 
@@ -87,12 +87,12 @@ void GrowableRegion::growTo(std::size_t bytes) {
   if (bytes < kPagedBytes) {
     data_ = growHeapBlock(data_, bytes_, bytes);
   } else if (bytes_ < kPagedBytes) {
-    void* paged = allocatePages(bytes);
+    void* paged = allocatePages(bytes, use_);
     if (bytes_ != 0) std::memcpy(paged, data_, bytes_);
     std::free(data_);
     data_ = paged;
   } else {
-    data_ = growPages(data_, bytes_, bytes);
+    data_ = growPages(data_, bytes_, bytes, use_);
   }
   bytes_ = bytes;
 }

@@ -10,6 +10,7 @@ namespace {
 
 using detail::FlatArray;
 using detail::GrowableRegion;
+using detail::PageUse;
 
 // A region grows from the allocator's memory, to whole pages, then by moving
 // those pages: each step keeps every byte and reads the new ones as zero.
@@ -49,6 +50,19 @@ TEST(FlatArray, PushBackAcrossThePagedSizesKeepsEveryValue) {
 }
 
 TEST(FlatArray, ResizedElementsAreZeroEvenWhereOldValuesLay) {
+  // Small and paged, filled in order and probed at random: the old values
+  // are cleared, the room grown past them reads as zero.
+  constexpr std::size_t kPagedWords = GrowableRegion::kPagedBytes / sizeof(std::uint32_t);
+  for (const PageUse use : {PageUse::inOrder, PageUse::atRandom}) {
+    for (const std::size_t before : {std::size_t{1000}, 2 * kPagedWords + 3}) {
+      FlatArray<std::uint32_t> words(use);
+      words.assign(before, 0xFFFFFFFFu);
+      words.clear();
+      words.resizeZeroed(2 * before);
+      for (std::uint32_t word : words) ASSERT_EQ(word, 0u) << before;
+    }
+  }
+
   FlatArray<std::uint32_t> words;
   words.assign(1000, 0xFFFFFFFFu);
   words.clear();
