@@ -96,7 +96,8 @@ for direction in compile decompile; do
   done
   awk -v d="$direction" -v a="${seconds[$direction,${sizes[0]}]}" -v b="${seconds[$direction,${sizes[1]}]}" \
       -v c="${cpuMs[$direction,${sizes[0]}]}" -v e="${cpuMs[$direction,${sizes[1]}]}" \
-      'BEGIN{printf "%-10s growth %s MB -> %s MB: %.2fx the time (%.2fx the processor time) for 10x the data\n", d, "'"${sizes[0]}"'", "'"${sizes[1]}"'", b/a, e/c}'
+      'BEGIN{cpu = c > 0 ? sprintf("%.2fx", e/c) : "too little to tell";  # time counts in 10 ms steps
+             printf "%-10s growth %s MB -> %s MB: %.2fx the time (%s the processor time) for 10x the data\n", d, "'"${sizes[0]}"'", "'"${sizes[1]}"'", b/a, cpu}'
 done
 echo "seconds: fastest wall time; cpu_s: least user + system time"
 echo "x_cat / x_dd: wall time relative to copying the same text with cat / dd bs=4M in this run"
