@@ -1,8 +1,8 @@
 #pragma once
 // A growing array of plain values for the core's large tables: what
 // std::vector offers for them, over a GrowableRegion, so that a large array
-// lies on large pages and grows without copying where the system allows.
-// New elements read as zero.
+// grows without copying where the system allows (and one probed at random
+// lies on large pages). New elements read as zero.
 
 #include <algorithm>
 #include <cstddef>

@@ -2,37 +2,17 @@
 // on a second thread when the sink allows it, and nothing reaches the sink
 // after a write has failed.
 
+#include "output/output_buffer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "output/byte_sink.hpp"
-#include "output/output_buffer.hpp"
+#include "recording_sink.hpp"
 
 namespace vell {
 namespace {
-
-// Keeps what it is sent and which thread sent it; write number `failAt`
-// (counted from 1) fails.
-class RecordingSink final : public detail::ByteSink {
- public:
-  explicit RecordingSink(bool aside, int failAt = 0) : aside_(aside), failAt_(failAt) {}
-  bool write(std::string_view bytes) override {
-    writers.push_back(std::this_thread::get_id());
-    if (int(writers.size()) == failAt_) return false;
-    text.append(bytes);
-    return true;
-  }
-  bool writesFromAnotherThread() const override { return aside_; }
-  std::string text;
-  std::vector<std::thread::id> writers;
-
- private:
-  bool aside_;
-  int failAt_;
-};
 
 // Pieces of every length up to past the buffer's capacity, in place and
 // through `write`.
@@ -53,7 +33,7 @@ std::string fill(detail::OutputBuffer& out) {
 
 TEST(OutputBuffer, BytesArriveInOrderWrittenAsideWhereTheSinkAllowsIt) {
   for (bool aside : {false, true}) {
-    RecordingSink sink(aside);
+    testing::RecordingSink sink({.aside = aside});
     std::string sent;
     {
       detail::OutputBuffer out(sink, 64);
@@ -73,7 +53,7 @@ TEST(OutputBuffer, BytesArriveInOrderWrittenAsideWhereTheSinkAllowsIt) {
 TEST(OutputBuffer, NothingReachesTheSinkAfterAFailedWrite) {
   for (bool aside : {false, true}) {
     for (int failAt : {1, 2, 5}) {
-      RecordingSink sink(aside, failAt);
+      testing::RecordingSink sink({.accepted = failAt - 1, .aside = aside});
       detail::OutputBuffer out(sink, 64);
       const std::string sent = fill(out);
       EXPECT_FALSE(out.finish()) << aside << " " << failAt;

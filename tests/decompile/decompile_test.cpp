@@ -16,8 +16,8 @@
 #include "decompile/binary_index.hpp"
 #include "decompile/text_writer.hpp"
 #include "fault/fault_table.hpp"
-#include "output/byte_sink.hpp"
 #include "plain_model.hpp"
+#include "recording_sink.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
 
@@ -26,22 +26,7 @@ namespace {
 
 using testing::BinaryBuilder;
 using testing::kNone;
-
-// A root and `groups` - 1 children without attributes, all named by the
-// pool's first string, which the caller appends; the last child claims
-// `lastCount` attribute pairs.
-BinaryBuilder rootWithChildren(std::uint32_t groups, std::uint32_t lastCount) {
-  BinaryBuilder builder;
-  builder.header();
-  const std::uint32_t poolStart = 8 + 16 * groups;
-  builder.words({poolStart, kNone, 24, 0});
-  for (std::uint32_t i = 1; i < groups; ++i) {
-    const std::uint32_t at = 8 + 16 * i;
-    const bool last = i + 1 == groups;
-    builder.words({poolStart, last ? kNone : at + 16, kNone, last ? lastCount : 0u});
-  }
-  return builder;
-}
+using testing::rootWithChildren;
 
 std::string decompiled(std::string_view binary) {
   Result<std::string> text = decompile(binary);
@@ -365,28 +350,6 @@ TEST(BinaryIndex, ADeepLinkOverwrittenAfterACutNoLongerMatches) {
   EXPECT_EQ(document->groupCount(), std::size_t{kChainA + kChainB});
 }
 
-// Takes `accepted` writes, then fails every one; counts the calls.
-class FailingSink final : public detail::ByteSink {
- public:
-  explicit FailingSink(int accepted, bool dropsOnFault = false, bool aside = false)
-      : accepted_(accepted), dropsOnFault_(dropsOnFault), aside_(aside) {}
-  bool write(std::string_view bytes) override {
-    ++calls;
-    if (calls > accepted_) return false;
-    received.append(bytes);
-    return true;
-  }
-  bool dropsWrittenOnFault() const override { return dropsOnFault_; }
-  bool writesFromAnotherThread() const override { return aside_; }
-  int calls = 0;
-  std::string received;
-
- private:
-  int accepted_;
-  bool dropsOnFault_;
-  bool aside_;
-};
-
 TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
   // Enough groups that the text fills the buffer many times over.
   const std::string binary = rootWithChildren(40000, 0).text(std::string(200, 'n')).bytes();
@@ -395,13 +358,13 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
 
   for (bool aside : {false, true}) {
     for (int accepted : {0, 1, 3}) {
-      FailingSink sink(accepted, false, aside);
+      testing::RecordingSink sink({.accepted = accepted, .aside = aside});
       const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
       ASSERT_TRUE(fault.has_value());
       EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
       EXPECT_FALSE(fault->isDataFault());
-      EXPECT_EQ(sink.calls, accepted + 1) << "writing went on after the failure";
-      EXPECT_EQ(sink.received, text.substr(0, sink.received.size()));
+      EXPECT_EQ(sink.calls(), accepted + 1) << "writing went on after the failure";
+      EXPECT_EQ(sink.text, text.substr(0, sink.text.size()));
     }
   }
 }
@@ -409,25 +372,26 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
 TEST(Decompile, ADamagedFileSendsNothing) {
   // The damage lies behind many good records: nothing reaches the sink. The
   // last record claims a pair that runs into the pool.
-  BinaryBuilder builder = rootWithChildren(50000, 1).text(std::string(100, 'n'));
-  FailingSink sink(1000);
-  const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
+  testing::RecordingSink sink;
+  const std::optional<Fault> fault =
+      detail::decompileBinary(testing::overrunBehindManyRecords(), sink);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
-  EXPECT_EQ(sink.calls, 0);
+  EXPECT_EQ(sink.calls(), 0);
 }
 
 TEST(Decompile, ASinkThatDropsItsBytesOnAFaultIsWrittenWhileTheFileIsWalked) {
   // The same damage behind megabytes of text: the sink gets the text of the
   // good records before the fault, and the fault is the same. When a write
   // fails as well, the file's fault still comes first.
-  BinaryBuilder builder = rootWithChildren(50000, 1).text(std::string(100, 'n'));
   for (int accepted : {1000, 1}) {
-    FailingSink sink(accepted, true, accepted == 1000);
-    const std::optional<Fault> fault = detail::decompileBinary(builder.bytes(), sink);
+    testing::RecordingSink sink(
+        {.accepted = accepted, .dropsOnFault = true, .aside = accepted == 1000});
+    const std::optional<Fault> fault =
+        detail::decompileBinary(testing::overrunBehindManyRecords(), sink);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
-    EXPECT_GT(sink.calls, 1) << accepted;
+    EXPECT_GT(sink.calls(), 1) << accepted;
   }
 }
 

@@ -13,8 +13,8 @@
 #include "binary_builder.hpp"
 #include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
-#include "output/byte_sink.hpp"
 #include "plain_model.hpp"
+#include "recording_sink.hpp"
 #include "vell/convert.hpp"
 
 namespace vell {
@@ -183,23 +183,14 @@ TEST(DeepDocument, AMillionLevelsOpenWalkAndDecompileWithoutRecursion) {
 
   // The whole text would be terabytes of indentation: a sink that takes a
   // few blocks and then fails ends the writing after the first failed block.
-  class Sink final : public detail::ByteSink {
-   public:
-    bool write(std::string_view bytes) override {
-      if (++calls > 3) return false;
-      received.append(bytes);
-      return true;
-    }
-    int calls = 0;
-    std::string received;
-  } sink;
+  testing::RecordingSink sink({.accepted = 3});
   const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
-  EXPECT_EQ(sink.calls, 4);
+  EXPECT_EQ(sink.calls(), 4);
   const std::string expected = chainOpeningLines(3000);
-  ASSERT_LT(sink.received.size(), expected.size());
-  EXPECT_TRUE(sink.received == expected.substr(0, sink.received.size()));
+  ASSERT_LT(sink.text.size(), expected.size());
+  EXPECT_TRUE(sink.text == expected.substr(0, sink.text.size()));
 }
 
 TEST(DeepDocument, DeepChainsDecompileWhole) {

@@ -13,9 +13,9 @@
 #include "decompile/binary_index.hpp"
 #include "decompile/decompile.hpp"
 #include "decompile/text_writer.hpp"
-#include "output/byte_sink.hpp"
 #include "output/output_buffer.hpp"
 #include "plain_model.hpp"
+#include "recording_sink.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
 
@@ -149,28 +149,12 @@ void damage(std::string& bytes, std::mt19937& random) {
   }
 }
 
-// Keeps what it is sent. One that drops it on a fault (as a file emptied
-// after a fault) is written while the file is walked, not after.
-class CollectSink final : public detail::ByteSink {
- public:
-  explicit CollectSink(bool dropsOnFault = false) : dropsOnFault_(dropsOnFault) {}
-  bool write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  bool dropsWrittenOnFault() const override { return dropsOnFault_; }
-  std::string text;
-
- private:
-  bool dropsOnFault_;
-};
-
 void expectAgreement(const std::string& bytes, const std::string& what) {
   const auto plain = testing::plainDecompile(bytes);
   const Result<std::string> text = decompile(bytes);
   const Result<Document> document = Document::open(bytes);
   // Written as it is walked: the same fault, found as late in the file.
-  CollectSink walkedOnce(true);
+  testing::RecordingSink walkedOnce({.dropsOnFault = true});
   const std::optional<Fault> walkedOnceFault = detail::decompileBinary(bytes, walkedOnce);
   if (std::holds_alternative<FaultKind>(plain)) {
     ASSERT_FALSE(text.ok()) << what;
@@ -193,7 +177,7 @@ void expectAgreement(const std::string& bytes, const std::string& what) {
   detail::BinaryIndex index;
   ASSERT_FALSE(detail::indexBinaryFile(bytes, index).has_value());
   for (std::size_t capacity : {std::size_t{8}, std::size_t{61}, std::size_t{300}}) {
-    CollectSink sink;
+    testing::RecordingSink sink;
     detail::OutputBuffer out(sink, capacity);
     EXPECT_FALSE(detail::writeTextSource(index, out).has_value());
     EXPECT_TRUE(out.finish());

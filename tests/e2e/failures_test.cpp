@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "binary_builder.hpp"
 #include "expected_console.hpp"
-#include "trees.hpp"
 #include "workspace.hpp"
 
 namespace vell::e2e {
@@ -128,11 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"LastStringNotTerminated", Program::twoWay,
                      withoutLastByte(readHexFixture("layout_example.hex")),
                      spaced("Error: Input file is damaged (last string not terminated)")},
-        RejectedCase{"OverrunBehindManyRecords", Program::twoWay, trees::overrunBehindManyRecords(),
-                     spaced("Error: Input file is damaged (group record runs into the string pool)")},
-        RejectedCase{"OverrunBehindManyRecordsDecompileOnly", Program::decompileOnly,
-                     trees::overrunBehindManyRecords(),
-                     spaced("Error: Input file is damaged (group record runs into the string pool)")}),
+        RejectedCase{
+            "OverrunBehindManyRecords", Program::twoWay, testing::overrunBehindManyRecords(),
+            spaced("Error: Input file is damaged (group record runs into the string pool)")},
+        RejectedCase{
+            "OverrunBehindManyRecordsDecompileOnly", Program::decompileOnly,
+            testing::overrunBehindManyRecords(),
+            spaced("Error: Input file is damaged (group record runs into the string pool)")}),
     ByName{});
 
 // Conversions whose input cannot be opened, for each program.

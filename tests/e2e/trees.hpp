@@ -64,18 +64,4 @@ inline const std::string kSingleGroupText =
     "XMLB x {\r\n"
     "}\r\n";
 
-// Fifty thousand good records, then one whose pair runs into the pool: the
-// text of the good ones fills the output buffer several times over before
-// the damage is found.
-inline std::string overrunBehindManyRecords() {
-  constexpr std::uint32_t kGroups = 50000;
-  const std::uint32_t poolStart = 8 + 16 * kGroups;
-  std::string bytes = words({0x11B1, 1}) + words({poolStart, kNoLink, 24, 0});
-  for (std::uint32_t i = 1; i < kGroups; ++i) {
-    const bool last = i + 1 == kGroups;
-    bytes += words({poolStart, last ? kNoLink : 8 + 16 * (i + 1), kNoLink, last ? 1u : 0u});
-  }
-  return bytes + zeroEnded(std::string(100, 'n'));
-}
-
 }  // namespace vell::e2e::trees

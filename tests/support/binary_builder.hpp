@@ -42,6 +42,29 @@ class BinaryBuilder {
 
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// A root and `groups` - 1 children without attributes, all named by the
+// pool's first string, which the caller appends; the last child claims
+// `lastCount` attribute pairs.
+inline BinaryBuilder rootWithChildren(std::uint32_t groups, std::uint32_t lastCount) {
+  BinaryBuilder builder;
+  builder.header();
+  const std::uint32_t poolStart = 8 + 16 * groups;
+  builder.words({poolStart, kNone, 24, 0});
+  for (std::uint32_t i = 1; i < groups; ++i) {
+    const std::uint32_t at = 8 + 16 * i;
+    const bool last = i + 1 == groups;
+    builder.words({poolStart, last ? kNone : at + 16, kNone, last ? lastCount : 0u});
+  }
+  return builder;
+}
+
+// Fifty thousand good records, then one whose pair runs into the pool: the
+// text of the good ones fills an output buffer several times over before the
+// damage is found.
+inline std::string overrunBehindManyRecords() {
+  return rootWithChildren(50000, 1).text(std::string(100, 'n')).bytes();
+}
+
 // A small configuration as a binary file: a root cfg (mode = fast) with two
 // children named item; the first (id = 1) has children sub and sub (id = 2),
 // the second has mode = slow. 155 bytes.

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
+#include "binary_builder.hpp"
 #include "tool_runner.hpp"
-#include "trees.hpp"
 
 namespace vell::tool_tests {
 namespace {
@@ -79,24 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "in.binb: Error: Input file is damaged (shorter than 12 bytes)\n"},
         // Megabytes of text are written beside the output before the damage.
         KeptCase{"DamagedBehindManyRecords",
-                 {{"in.binb", e2e::trees::overrunBehindManyRecords()}, {"kept.txt", kOld}},
+                 {{"in.binb", testing::overrunBehindManyRecords()}, {"kept.txt", kOld}},
                  {"decompile", "-o", "kept.txt", "in.binb"},
                  {},
                  1,
                  "in.binb: Error: Input file is damaged (group record runs into the string "
                  "pool)\n"},
-        KeptCase{"MissingInput",
-                 {{"kept.bin", kOld}},
-                 {"compile", "-o", "kept.bin", "missing.txt"},
-                 {},
-                 3,
-                 "missing.txt: Error: Input file could not be opened (No such file or directory)\n"},
-        KeptCase{"OutputDirectoryMissing",
-                 {{"in.txt", exampleSource()}},
-                 {"compile", "-o", "nowhere/in.bin", "in.txt"},
-                 {},
-                 3,
-                 "nowhere/in.bin: Error: Output file could not be opened (No such file or directory)\n"},
+        KeptCase{
+            "MissingInput",
+            {{"kept.bin", kOld}},
+            {"compile", "-o", "kept.bin", "missing.txt"},
+            {},
+            3,
+            "missing.txt: Error: Input file could not be opened (No such file or directory)\n"},
+        KeptCase{
+            "OutputDirectoryMissing",
+            {{"in.txt", exampleSource()}},
+            {"compile", "-o", "nowhere/in.bin", "in.txt"},
+            {},
+            3,
+            "nowhere/in.bin: Error: Output file could not be opened (No such file or directory)\n"},
         KeptCase{"SameFile",
                  {{"in.txt", kOld}},
                  {"compile", "-o", "in.txt", "in.txt"},
