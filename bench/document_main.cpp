@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   });
   DroppingSink sink;
   const double decompile = fastestSeconds([&] {
-    if (vell::detail::decompileBinary(binary, sink)) std::exit(1);
+    if (vell::detail::decompileBinary(binary, sink, vell::Reading::lenient)) std::exit(1);
   });
   std::size_t walked = 0;
   const double openAndWalk = fastestSeconds([&] {

@@ -54,7 +54,7 @@ void Decompile(benchmark::State& state) {
   const Inputs& in = inputs();
   DroppingSink sink;
   for (auto _ : state) {
-    if (detail::decompileBinary(in.binary, sink)) state.SkipWithError("decompile failed");
+    if (detail::decompileBinary(in.binary, sink, vell::Reading::lenient)) state.SkipWithError("decompile failed");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.binary.size()));
 }

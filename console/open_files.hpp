@@ -26,7 +26,7 @@ inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
 // After the conversion: a fault that came after the output was opened leaves
 // it empty; a failed close is a failed write.
 inline std::optional<Fault> closeOutput(std::optional<Fault> fault, OutputFile& output) {
-  if (!fault && !output.close()) fault = Fault(ProgramFault::outputNotWritten);
+  if (!fault && !output.close()) fault = output.writeFault();
   if (fault) output.discardContents();
   return fault;
 }

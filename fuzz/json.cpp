@@ -14,6 +14,7 @@
 
 #include "checks.hpp"
 #include "vell/convert.hpp"
+#include "vell/document.hpp"
 #include "vell_json.hpp"
 
 namespace {
@@ -42,15 +43,19 @@ void checkAsJson(std::string_view input) {
   }
   if (std::holds_alternative<Fault>(result)) return;  // too large, out of memory
   const std::string& binary = std::get<std::string>(result);
-  require(decompile(binary).ok(), "a binary file written from JSON does not decompile");
+  require(decompile(binary, Reading::lenient).ok(),
+          "a binary file written from JSON does not decompile");
+  require(Document::open(binary).ok(), "a binary file written from JSON is not sound");
   Result<std::string> again = json::binaryToJson(binary);
   require(again.ok(), "a binary file written from JSON does not turn into JSON");
   require(compiledOrFault(*again) == binary, "JSON -> binary -> JSON -> binary changed the bytes");
 }
 
 void checkAsBinary(std::string_view input) {
+  require(json::binaryToJson(input, Reading::lenient).ok() == decompile(input, Reading::lenient).ok(),
+          "JSON and decompiling disagree about a file");
   Result<std::string> json = json::binaryToJson(input);
-  require(json.ok() == decompile(input).ok(), "JSON and decompiling disagree about a file");
+  require(json.ok() == Document::open(input).ok(), "JSON and strict reading disagree about a file");
   if (!json) return;
   const std::string binary = compiledOrFault(*json);
   Result<std::string> again = json::binaryToJson(binary);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Result<std::vector<Warning>> strict = verify(input);
-  const Result<Document> document = Document::open(input);
+  const Result<Document> document = Document::open(input, Reading::lenient);
   require(bool(strict) == bool(document), "verify and open disagree on the fault");
   if (!strict) require(strict.fault() == document.fault(), "verify gave another fault");
   return 0;

@@ -22,7 +22,7 @@ using namespace vell;
 using namespace vell::fuzzing;
 
 std::string decompiledOrFault(const std::string& binary) {
-  Result<std::string> text = decompile(binary);
+  Result<std::string> text = decompile(binary, Reading::lenient);
   if (!text) fault("a compiled file was refused: " + text.fault().message());
   return std::move(*text);
 }
@@ -51,11 +51,21 @@ void startFromText(std::string_view input) {
 }
 
 void startFromBinary(std::string_view input) {
-  const Result<std::string> first = decompile(input);
+  const Result<std::string> first = decompile(input, Reading::lenient);
   if (!first) return;
-  const Result<Document> document = Document::open(input);
+  const Result<Document> document = Document::open(input, Reading::lenient);
   if (!document) fault("a file that decompiles does not open: " + document.fault().message());
   const bool exact = textReadsBackExactly(flatten(*document));
+  // Strict decompiling takes exactly the sound files whose strings the text
+  // carries, and its text then compiles to a file of the same text.
+  const Result<std::string> strict = decompile(input);
+  require(strict.ok() == (Document::open(input).ok() && exact),
+          "strict decompiling refused a sound file the text carries, or took another");
+  if (strict) {
+    const Result<std::string> compiled = compile(*strict);
+    require(compiled.ok() && decompile(*compiled).ok() && *decompile(*compiled) == *strict,
+            "a text strict decompiling wrote does not come back as itself");
+  }
   const Result<std::string> compiled = compile(*first);
   if (!compiled) {
     require(!exact, "the text the writer made was refused: " + compiled.fault().message());

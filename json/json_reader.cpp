@@ -334,7 +334,7 @@ std::optional<Fault> writeTree(const detail::TextTree& tree, detail::ByteSink& s
   detail::OutputBuffer out(sink, std::size_t(std::min<std::uint64_t>(
                                      fileSize, detail::OutputBuffer::kDefaultCapacity)));
   detail::writeBinaryFile(tree, pool, out);
-  if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
+  if (!out.finish()) return sink.writeFault();
   return std::nullopt;
 }
 

@@ -15,8 +15,9 @@
 namespace vell::json {
 
 // The whole binary file is checked before the first byte reaches `sink`.
-// A failed write to the sink is the fault outputNotWritten.
-std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink);
+// A failed write to the sink is the fault outputNotWritten. JSON carries
+// every string, so strict reading refuses damage alone.
+std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, Reading reading);
 
 // Reads one JSON document from `source` and writes its binary file to
 // `sink`; nothing reaches the sink after a fault. A failed read is the fault

@@ -88,28 +88,32 @@ void writeGroups(const detail::BinaryIndex& index, detail::OutputBuffer& out) {
 
 }  // namespace
 
-std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink) {
+std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, Reading reading) {
   try {
     detail::BinaryIndex index;
-    if (std::optional<Fault> fault = detail::indexBinaryFile(binary, index)) return fault;
+    const detail::Strictness strictness =
+        reading == Reading::strict ? detail::Strictness::strict : detail::Strictness::lenient;
+    if (std::optional<Fault> fault = detail::indexBinaryFile(binary, index, strictness)) {
+      return fault;
+    }
     // JSON takes a few times the binary file's size: a small file gets a
     // small buffer.
     const std::size_t capacity = std::clamp<std::size_t>(
         binary.size() * 4, std::size_t{64} << 10, detail::OutputBuffer::kDefaultCapacity);
     detail::OutputBuffer out(sink, capacity);
     writeGroups(index, out);
-    if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
+    if (!out.finish()) return sink.writeFault();
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }
 }
 
-Result<std::string> binaryToJson(std::string_view binary) {
+Result<std::string> binaryToJson(std::string_view binary, Reading reading) {
   try {
     std::string json;
     detail::StringSink sink(json);
-    if (std::optional<Fault> fault = writeJson(binary, sink)) return *fault;
+    if (std::optional<Fault> fault = writeJson(binary, sink, reading)) return *fault;
     return json;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);

@@ -28,6 +28,7 @@
 #include <variant>
 
 #include "vell/fault.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::json {
 
@@ -46,9 +47,9 @@ struct JsonFault {
 // "LINE:COL: MESSAGE".
 std::string describe(const JsonFault& fault);
 
-// The binary file as JSON; the fault is the one decompiling the same bytes
-// reports (a damaged file, memory).
-Result<std::string> binaryToJson(std::string_view binary);
+// The binary file as JSON; the fault is the one reading the same bytes
+// in a Document reports (a damaged file, memory).
+Result<std::string> binaryToJson(std::string_view binary, Reading reading = Reading::strict);
 
 // What reading JSON gives: the binary file's bytes, a fault in the JSON, or
 // a fault of the conversion itself (a file too large for 32-bit offsets,

@@ -4,17 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "compile/compile.hpp"
-
 namespace vell::tool {
 
 namespace {
-
-// Takes every byte and keeps none: `check` compiles for the faults only.
-class DiscardingSink final : public detail::ByteSink {
- public:
-  bool write(std::string_view) override { return true; }
-};
 
 void report(const std::string& reportName, const std::vector<Warning>& found) {
   std::fflush(stdout);
@@ -38,36 +30,16 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
   return line;
 }
 
-std::optional<JobFault> checkTextSource(const std::string& reportName, JobInput& input,
-                                        std::size_t& warnings) {
-  // The whole text: a file is mapped, not copied.
-  const std::optional<std::string_view> text = input.readAll();
-  if (!text) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
-  DiscardingSink sink;
-  const std::optional<Fault> fault = detail::compileText(*text, sink);
-  Result<std::vector<Warning>> found = lint(*text);
-  if (!found) return JobFault::from(found.fault());
-  // The fault's own line is named by the fault.
-  if (fault && fault->line() != 0) {
-    std::vector<Warning>& list = *found;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Warning& w) { return w.line == fault->line(); }),
-               list.end());
-  }
-  report(reportName, *found);
-  warnings += found->size();
-  if (fault) return JobFault::from(*fault);
-  return std::nullopt;
-}
-
-std::optional<JobFault> checkBinaryFile(const std::string& reportName, JobInput& input,
-                                        std::size_t& warnings) {
+std::optional<JobFault> checkFile(const std::string& reportName, JobInput& input,
+                                  std::size_t& warnings) {
+  // The whole file: mapped, not copied.
   const std::optional<std::string_view> bytes = input.readAll();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
-  const Result<std::vector<Warning>> found = verify(*bytes);
+  Result<Findings> found = check(*bytes);
   if (!found) return JobFault::from(found.fault());
-  report(reportName, *found);
-  warnings += found->size();
+  report(reportName, found->warnings);
+  warnings += found->warnings.size();
+  if (found->fault) return JobFault::from(*found->fault);
   return std::nullopt;
 }
 

@@ -16,14 +16,10 @@
 
 namespace vell::tool {
 
-// A text source: its warnings, then the fault compiling gives, if any (a
-// warning on the fault's own line is left to the fault).
-std::optional<JobFault> checkTextSource(const std::string& reportName, JobInput& input,
-                                        std::size_t& warnings);
-
-// A binary file: the fault opening gives, or its warnings.
-std::optional<JobFault> checkBinaryFile(const std::string& reportName, JobInput& input,
-                                        std::size_t& warnings);
+// The library's check of the FILE, whatever its form: its warnings, then its
+// fault, if any (compiling's for a text, strict reading's for a binary file).
+std::optional<JobFault> checkFile(const std::string& reportName, JobInput& input,
+                                  std::size_t& warnings);
 
 // "FILE:LINE:COL: warning: MESSAGE" for a text source, "FILE: warning: byte
 // N: MESSAGE" for a binary file.

@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: vell compile   [--json] [-o OUT] FILE...  text sources (or JSON) to binary files\n"
-    "       vell decompile [-o OUT] FILE...         binary files to text sources\n"
-    "       vell dump      [--json] FILE...         each binary FILE as text (or JSON) to "
-    "standard output\n"
+    "       vell decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
+    "       vell dump      [--json] [--lenient] FILE...  each binary FILE as text (or JSON)\n"
+    "                                               to standard output\n"
     "       vell check     [--json] [--strict] FILE...  convert each FILE in memory, write\n"
     "                                               nothing; warn where a text will not read\n"
     "                                               back as meant (--strict: status 1)\n"
@@ -75,6 +75,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       request.json = true;
     } else if (isOption && arg == "--strict" && request.command == Command::check) {
       request.strict = true;
+    } else if (isOption && arg == "--lenient" &&
+               (request.command == Command::decompile || request.command == Command::dump)) {
+      request.lenient = true;
     } else if (isOption && arg == "--check" && request.command == Command::fmt) {
       request.checkOnly = true;
     } else if (isOption && arg == "-o") {

@@ -20,6 +20,7 @@ struct Request {
   std::optional<std::string> output;  // the argument of -o
   bool json = false;                  // --json: JSON in (compile, check) or out (dump)
   bool strict = false;                // check --strict: a warning is a data fault
+  bool lenient = false;               // decompile, dump --lenient: read as the programs read
   bool checkOnly = false;             // fmt --check: write nothing, name what would change
   std::vector<std::string> files;
 };

@@ -9,22 +9,15 @@
 #include "compile/compile.hpp"
 #include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
-#include "format/layout.hpp"
 #include "job_input.hpp"
 #include "json_stream.hpp"
 #include "platform/byte_buffer.hpp"
 #include "replacing_output.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::tool {
 
 namespace {
-
-// Takes every byte and keeps none: `check` converts for the faults only.
-class DiscardingSink final : public detail::ByteSink {
- public:
-  bool write(std::string_view) override { return true; }
-  bool dropsWrittenOnFault() const override { return true; }
-};
 
 // Standard output, with the line that names the FILE written before the
 // first byte (nothing is written for a FILE at fault).
@@ -40,6 +33,7 @@ class StandardOutputSink final : public detail::ByteSink {
     return put(bytes);
   }
   bool writesFromAnotherThread() const override { return true; }
+  Fault writeFault() const override { return detail::writeFaultOf(osError_); }
   bool finish() {
     errno = 0;
     if (std::fflush(stdout) == 0) return true;
@@ -110,7 +104,7 @@ class JobOutput {
   const Job& job_;
   ReplacingOutput file_;
   StandardOutputSink standard_;
-  DiscardingSink none_;
+  detail::DiscardingSink none_;
 };
 
 JobFault wrongInput(const char* message) {
@@ -155,35 +149,31 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   return output.finish(fault);
 }
 
+// Where strict decompiling refuses a string, the way that keeps it.
+std::optional<JobFault> withHint(std::optional<JobFault> fault, const Request& request) {
+  if (fault && fault->message == Fault(FaultKind::notTextable).message()) {
+    fault->reason += request.command == Command::dump
+                         ? "; dump --json keeps every string, --lenient writes the text anyway"
+                         : "; vell dump --json keeps every string, --lenient writes the text anyway";
+  }
+  return fault;
+}
+
 // A binary file, read whole, then decompiled or written as JSON.
 std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
                                       JobOutput& output) {
   const std::optional<std::string_view> bytes = input.readAll();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
-  if (looksLikeTextSource(*bytes)) {
+  if (detect(*bytes) == Form::text) {
     return wrongInput("Error: Input file is a text source, not a binary file");
   }
   if (auto fault = output.open()) return fault;
-  if (request.json) return output.finish(json::writeJson(*bytes, output.sink()));
-  return output.finish(detail::decompileBinary(*bytes, output.sink()));
+  const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
+  if (request.json) return output.finish(json::writeJson(*bytes, output.sink(), reading));
+  return withHint(output.finish(detail::decompileBinary(*bytes, output.sink(), reading)), request);
 }
 
 }  // namespace
-
-bool startsWithBinaryHeader(std::string_view bytes) {
-  return bytes.size() >= detail::kHeaderSize &&
-         detail::loadLittleEndian32(bytes.data()) == detail::kHeaderWord0 &&
-         detail::loadLittleEndian32(bytes.data() + detail::kWordSize) == detail::kHeaderWord1;
-}
-
-bool looksLikeTextSource(std::string_view bytes) {
-  if (startsWithBinaryHeader(bytes)) return false;
-  constexpr std::size_t kLongestFirstLine = 4096;
-  const std::string_view start = bytes.substr(0, kLongestFirstLine);
-  const std::size_t brace = start.substr(0, start.find('\n')).find('{');
-  return brace != std::string_view::npos && brace > 0 &&
-         start.substr(0, brace).find('\0') == std::string_view::npos;
-}
 
 std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings) {
   try {
@@ -201,7 +191,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
         input.isSameFileAs(job.outputName)) {
       return JobFault::from(Fault(ProgramFault::sameFile));
     }
-    const bool binary = startsWithBinaryHeader(input.head());
+    const bool binary = detect(input.head()) == Form::binary;
     JobOutput output(job);
     switch (request.command) {
       case Command::compile:
@@ -211,8 +201,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
         }
         return compileStreaming(request, input, output);
       case Command::check:
-        if (binary) return checkBinaryFile(job.reportName, input, warnings);
-        if (!request.json) return checkTextSource(job.reportName, input, warnings);
+        if (binary || !request.json) return checkFile(job.reportName, input, warnings);
         return compileStreaming(request, input, output);
       case Command::decompile:
       case Command::dump: return convertBinary(request, input, output);

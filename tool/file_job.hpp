@@ -20,12 +20,4 @@ namespace vell::tool {
 // `warnings`: how many warnings `check` reported for the FILE.
 std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings);
 
-// True when `bytes` start with the header of a binary file; `check` reads
-// such a file as a binary file and anything else as a text source.
-bool startsWithBinaryHeader(std::string_view bytes);
-
-// True when `bytes` are not a binary file but start the way a text source
-// does: a first line with an opening brace after its first character.
-bool looksLikeTextSource(std::string_view bytes);
-
 }  // namespace vell::tool

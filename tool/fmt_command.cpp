@@ -69,7 +69,7 @@ FmtOutcome formatOne(const Request& request, const std::string& file) {
       return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
     }
     if (!input.readAhead()) return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
-    if (startsWithBinaryHeader(input.head())) {
+    if (detect(input.head()) == Form::binary) {
       JobFault fault;
       fault.message = "Error: Input file is a binary file, not a text source";
       fault.dataFault = true;

@@ -18,27 +18,33 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kHelp{{
      "written to a terminal unless -o - asks for it. An output is replaced only\n"
      "when its whole conversion has succeeded.\n"},
     {"decompile",
-     "Usage: vell decompile [-o OUT] FILE...\n"
+     "Usage: vell decompile [--lenient] [-o OUT] FILE...\n"
      "Decompiles each binary FILE to a text source named FILE less its final \"b\"\n"
      "(x.txtb gives x.txt); a FILE whose name does not end in \"b\" needs -o.\n"
      "-o OUT names the output of one FILE, \"-\" writes standard output, and a\n"
-     "directory receives the outputs of several. FILE \"-\" reads standard input.\n"},
+     "directory receives the outputs of several. FILE \"-\" reads standard input.\n"
+     "A damaged FILE (an offset that names no string, a link that leads nowhere,\n"
+     "a file cut short) is a fault at its byte, and so is a string its text line\n"
+     "would not read back (dump --json keeps every string): nothing is written.\n"
+     "--lenient reads and writes as the console programs do instead.\n"},
     {"dump",
-     "Usage: vell dump [--json] FILE...\n"
+     "Usage: vell dump [--json] [--lenient] FILE...\n"
      "Writes the text source of each binary FILE to standard output; with several\n"
      "FILEs each text follows a line holding its FILE's name. With --json each\n"
      "FILE is written as one line of JSON instead, without the name lines, so that\n"
-     "jq and other JSON readers take the output as it is.\n"},
+     "jq and other JSON readers take the output as it is. A damaged FILE is a\n"
+     "fault as with decompile; --lenient reads it as the console programs do.\n"},
     {"check",
      "Usage: vell check [--json] [--strict] FILE...\n"
-     "Converts each FILE in memory and writes nothing: a FILE that starts like a\n"
-     "binary file is checked as one, anything else as a text source (as JSON with\n"
-     "--json). Faults are reported as by the other commands. A line of a text\n"
-     "source that will not read back as it looks is warned about on standard\n"
+     "Converts each FILE in memory and writes nothing: a binary file (as decompile\n"
+     "judges it) is read strictly, anything else is compiled as a text source (as\n"
+     "JSON with --json). Faults are reported as by the other commands. A line of a\n"
+     "text source that will not read back as it looks is warned about on standard\n"
      "error as FILE:LINE:COL: warning: MESSAGE, saying what will be read and what\n"
-     "to write instead; a binary file's offsets that name no string and links\n"
-     "that lead to no record as FILE: warning: byte N: MESSAGE. Warnings alone\n"
-     "leave the exit status 0; with --strict they make it 1.\n"},
+     "to write instead; a binary file's offsets that name no string, links that\n"
+     "lead to no record and strings the text form cannot carry as\n"
+     "FILE: warning: byte N: MESSAGE. Warnings alone leave the exit status 0; with\n"
+     "--strict they make it 1.\n"},
     {"fmt",
      "Usage: vell fmt [--check] [-o OUT] FILE...\n"
      "Rewrites the lines of each text source FILE that are indented other than 3\n"

@@ -15,12 +15,17 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
   JobFault job;
   job.message = fault.message();
   job.line = fault.line();
+  job.position = fault.position();
   job.dataFault = fault.isDataFault();
   const FaultKind kind = fault.kind();
   job.atOutput = kind == ProgramFault::outputNotOpened || kind == ProgramFault::outputNotWritten;
   const bool fromSystem = job.atOutput || kind == FaultKind::inputNotOpened;
   // The reason the job found, or the one the conversion carried with it.
-  if (fromSystem) job.reason = reason.empty() ? fault.reason() : std::move(reason);
+  if (fromSystem && !reason.empty()) {
+    job.reason = std::move(reason);
+  } else {
+    job.reason = fault.reason();
+  }
   return job;
 }
 
@@ -37,6 +42,10 @@ std::string faultLine(const std::string& inputName, const std::string& outputNam
   }
   line += ": ";
   line += fault.message;
+  if (fault.position != 0) {
+    line += " at byte ";
+    line += std::to_string(fault.position);
+  }
   if (!fault.reason.empty()) {
     line += " (";
     line += fault.reason;

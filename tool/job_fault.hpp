@@ -6,6 +6,7 @@
 //
 //   nodir/w.txtb: Error: Output file could not be opened (No such file or directory)
 //   broken.txt:7: Error: Check line 7 for indentation
+//   cut.txtb: Error: Input file is damaged (offset names no string) at byte 96
 //   bad.json:3:12: Error: expected a string or {"base64": ...}
 
 #include <cstdint>
@@ -19,9 +20,10 @@ struct JobFault {
   std::string message;       // "Error: ..."
   std::uint64_t line = 0;    // 0: no place in the input
   std::uint64_t column = 0;  // 0: the line alone
+  std::uint64_t position = 0;  // the byte of a binary file at fault; 0: none
   bool atOutput = false;     // the output, not the input, is the file at fault
   bool dataFault = false;    // exit status 1 rather than 3
-  std::string reason;        // the system's words; empty: no reason to give
+  std::string reason;        // the system's words, or what is at fault; empty: none
 
   // The fault as the programs report it; input and output faults take the
   // reason given.

@@ -40,7 +40,9 @@ class JobInput final : public detail::TextSource {
   const std::string& reason() const { return reason_; }
 
  private:
-  static constexpr std::size_t kHeadBytes = 8;
+  // Enough for detect() to give the verdict the whole file gets: it looks at
+  // the first line up to this long.
+  static constexpr std::size_t kHeadBytes = 4096;
   std::FILE* file_ = nullptr;
   bool owned_ = true;
   char head_[kHeadBytes] = {};

@@ -1,5 +1,5 @@
 #pragma once
-// Little-endian words read from any byte position: the binary file's words,
+// Little-endian words read from and stored at any byte position: the binary file's words,
 // and the words that hashing and scanning take from texts. memcpy keeps them
 // well-defined; compilers turn each into one load (and a byte swap on a
 // big-endian processor).
@@ -17,6 +17,13 @@ inline std::uint32_t loadLittleEndian32(const char* at) {
     word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
   }
   return word;
+}
+
+inline void storeLittleEndian32(char* at, std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+  }
+  std::memcpy(at, &word, sizeof word);
 }
 
 inline std::uint64_t loadLittleEndian64(const char* at) {

@@ -36,6 +36,7 @@ vell_warning_kind codeOf(vell::WarningKind kind) {
     case vell::WarningKind::offsetNamesNoString: return VELL_WARNING_OFFSET_NAMES_NO_STRING;
     case vell::WarningKind::offsetPastEnd: return VELL_WARNING_OFFSET_PAST_END;
     case vell::WarningKind::linkOutsideRecords: return VELL_WARNING_LINK_OUTSIDE_RECORDS;
+    case vell::WarningKind::notTextable: return VELL_WARNING_NOT_TEXTABLE;
   }
   return VELL_WARNING_OTHER;
 }
@@ -71,6 +72,18 @@ vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
                       vell_fault* fault) {
   return listWarnings(binary, size, warnings, fault,
                       [](std::string_view bytes) { return vell::verify(bytes); });
+}
+
+vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, vell_fault* fault) {
+  if (warnings) *warnings = nullptr;
+  try {
+    vell::Result<vell::Findings> found = vell::check(view(bytes, size));
+    if (!found) return vell::detail::reportToC(found.fault(), fault);
+    if (warnings) *warnings = new vell_warnings{std::move(found->warnings)};
+    return vell::detail::reportToC(found->fault, fault);
+  } catch (const std::bad_alloc&) {
+    return vell::detail::reportToC(Fault(FaultKind::outOfMemory), fault);
+  }
 }
 
 size_t vell_warnings_count(const vell_warnings* warnings) {

@@ -18,6 +18,7 @@
 #include "decompile/decompile.hpp"
 #include "format/layout.hpp"
 #include "vell/document.hpp"
+#include "vell/reading.hpp"
 #include "vell/version.hpp"
 
 namespace {
@@ -42,6 +43,13 @@ vell_code codeOf(FaultKind kind) {
     case FaultKind::damagedRecordOverrun: return VELL_DAMAGED_RECORD_OVERRUN;
     case FaultKind::damagedRootSibling: return VELL_DAMAGED_ROOT_SIBLING;
     case FaultKind::damagedTooLarge: return VELL_DAMAGED_TOO_LARGE;
+    case FaultKind::damagedHeader: return VELL_DAMAGED_HEADER;
+    case FaultKind::damagedOffset: return VELL_DAMAGED_OFFSET;
+    case FaultKind::damagedOffsetPastEnd: return VELL_DAMAGED_OFFSET_PAST_END;
+    case FaultKind::damagedLink: return VELL_DAMAGED_LINK;
+    case FaultKind::damagedStrayRecord: return VELL_DAMAGED_STRAY_RECORD;
+    case FaultKind::damagedAttributeCount: return VELL_DAMAGED_ATTRIBUTE_COUNT;
+    case FaultKind::notTextable: return VELL_NOT_TEXTABLE;
     default: return VELL_OTHER;
   }
 }
@@ -63,8 +71,20 @@ std::optional<FaultKind> kindOf(vell_code code) {
     case VELL_DAMAGED_RECORD_OVERRUN: return FaultKind::damagedRecordOverrun;
     case VELL_DAMAGED_ROOT_SIBLING: return FaultKind::damagedRootSibling;
     case VELL_DAMAGED_TOO_LARGE: return FaultKind::damagedTooLarge;
+    case VELL_DAMAGED_HEADER: return FaultKind::damagedHeader;
+    case VELL_DAMAGED_OFFSET: return FaultKind::damagedOffset;
+    case VELL_DAMAGED_OFFSET_PAST_END: return FaultKind::damagedOffsetPastEnd;
+    case VELL_DAMAGED_LINK: return FaultKind::damagedLink;
+    case VELL_DAMAGED_STRAY_RECORD: return FaultKind::damagedStrayRecord;
+    case VELL_DAMAGED_ATTRIBUTE_COUNT: return FaultKind::damagedAttributeCount;
+    case VELL_NOT_TEXTABLE: return FaultKind::notTextable;
     default: return std::nullopt;
   }
+}
+
+// Any number but VELL_READ_LENIENT reads strictly.
+vell::Reading readingOf(vell_reading reading) {
+  return reading == VELL_READ_LENIENT ? vell::Reading::lenient : vell::Reading::strict;
 }
 
 void setMessage(vell_fault& out, std::string_view text) {
@@ -222,10 +242,17 @@ extern "C" {
 
 const char* vell_version(void) { return vell::kVersionText; }
 
+vell_form vell_detect(const char* bytes, size_t size) {
+  switch (vell::detect(bytes && size ? std::string_view(bytes, size) : std::string_view())) {
+    case vell::Form::empty: return VELL_FORM_EMPTY;
+    case vell::Form::binary: return VELL_FORM_BINARY;
+    case vell::Form::text: break;
+  }
+  return VELL_FORM_TEXT;
+}
+
 int vell_is_binary(const char* bytes, size_t size) {
-  return bytes && size >= vell::detail::kHeaderSize &&
-         vell::detail::loadLittleEndian32(bytes) == vell::detail::kHeaderWord0 &&
-         vell::detail::loadLittleEndian32(bytes + vell::detail::kWordSize) == vell::detail::kHeaderWord1;
+  return vell_detect(bytes, size) == VELL_FORM_BINARY;
 }
 
 vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault) {
@@ -235,8 +262,13 @@ vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_faul
 }
 
 vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_fault* fault) {
-  return convertInto(binary, size, out, fault, [](std::string_view bytes, MallocSink& sink) {
-    return vell::detail::decompileBinary(bytes, sink);
+  return vell_decompile_read(binary, size, VELL_READ_STRICT, out, fault);
+}
+
+vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
+                              vell_bytes* out, vell_fault* fault) {
+  return convertInto(binary, size, out, fault, [reading](std::string_view bytes, MallocSink& sink) {
+    return vell::detail::decompileBinary(bytes, sink, readingOf(reading));
   });
 }
 
@@ -264,10 +296,15 @@ void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault) {
 
 vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
                              vell_fault* fault) {
+  return vell_document_open_read(bytes, size, VELL_READ_STRICT, document, fault);
+}
+
+vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
+                                  vell_document** document, vell_fault* fault) {
   if (document) *document = nullptr;
   try {
-    vell::Result<vell::Document> opened =
-        vell::Document::open(size ? std::string_view(bytes, size) : std::string_view());
+    vell::Result<vell::Document> opened = vell::Document::open(
+        size ? std::string_view(bytes, size) : std::string_view(), readingOf(reading));
     if (!opened) return report(opened.fault(), fault);
     auto made = new vell_document(std::move(*opened));
     try {

@@ -74,15 +74,15 @@ namespace {
 
 void storeRecordHead(char* at, std::uint32_t name, std::uint32_t nextSibling,
                      std::uint32_t firstChild, std::uint32_t attributeCount) {
-  storeWord(at + kRecordName, name);
-  storeWord(at + kRecordNextSibling, nextSibling);
-  storeWord(at + kRecordFirstChild, firstChild);
-  storeWord(at + kRecordAttributeCount, attributeCount);
+  storeLittleEndian32(at + kRecordName, name);
+  storeLittleEndian32(at + kRecordNextSibling, nextSibling);
+  storeLittleEndian32(at + kRecordFirstChild, firstChild);
+  storeLittleEndian32(at + kRecordAttributeCount, attributeCount);
 }
 
 void storePair(char* at, std::uint32_t key, std::uint32_t value) {
-  storeWord(at + kPairKey, key);
-  storeWord(at + kPairValue, value);
+  storeLittleEndian32(at + kPairKey, key);
+  storeLittleEndian32(at + kPairValue, value);
 }
 
 // Each record's file position; one more entry for the end of the area.
@@ -215,8 +215,7 @@ class PoolWriter {
 
 void writeBinaryFile(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out) {
   char header[kHeaderSize];
-  storeWord(header, kHeaderWord0);
-  storeWord(header + kWordSize, kHeaderWord1);
+  storeHeader(header);
   out.write(std::string_view(header, sizeof header));
   writeRecords(tree, pool, out);
   if (!out.failed()) PoolWriter(tree, pool, out).write();

@@ -25,7 +25,7 @@ std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
   sink.expect(fileSize);
   OutputBuffer out(sink);
   writeBinaryFile(tree, pool, out);
-  if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
+  if (!out.finish()) return sink.writeFault();
   return std::nullopt;
 }
 

@@ -24,10 +24,11 @@ class IndexBuilder final : public GroupVisitor {
 
 }  // namespace
 
-std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index) {
+std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index,
+                                     Strictness strictness) {
   index.groups.clear();
   BinaryFile& checked = index;
-  if (std::optional<Fault> fault = checkBinaryFile(file, checked)) return fault;
+  if (std::optional<Fault> fault = checkBinaryFile(file, checked, strictness)) return fault;
   // Sized once from the records the file holds, never from more than its
   // bytes can hold.
   index.groups.reserve(countRecords(index));

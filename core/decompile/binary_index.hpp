@@ -37,7 +37,8 @@ struct BinaryIndex : BinaryFile {
 
 // Checks `file` and fills `index`. The fault is the one decompiling the same
 // bytes reports.
-std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index);
+std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index,
+                                     Strictness strictness = Strictness::lenient);
 
 template <typename Visit>
 void BinaryIndex::forEachPair(const IndexedGroup& group, Visit&& visit) const {

@@ -21,20 +21,37 @@ namespace {
 // so deep files are walked in n log n rather than n x depth.
 class ExpectedPositions {
  public:
-  ExpectedPositions() : entries_{0} {}
+  ExpectedPositions() : entries_{0}, links_{0} {}
 
   std::size_t size() const { return entries_.size(); }
   std::uint32_t at(std::size_t depth) const { return entries_[depth]; }
 
-  void set(std::size_t depth, std::uint32_t position) {
+  // `link`: the file position of the word that announced the position, kept
+  // until a record takes the entry, so that a strict walk can name a link
+  // that no record took.
+  void set(std::size_t depth, std::uint32_t position, std::uint32_t link) {
     entries_[depth] = position;
+    links_[depth] = link;
     if (depth >= kScannedDepths) heap_.push(queued(position, depth));
   }
-  void append(std::uint32_t position) {
+  void append(std::uint32_t position, std::uint32_t link) {
     entries_.push_back(position);
+    links_.push_back(link);
     if (entries_.size() > kScannedDepths) heap_.push(queued(position, entries_.size() - 1));
   }
-  void cut(std::size_t count) { entries_.resize(count); }
+  void cut(std::size_t count) {
+    entries_.resize(count);
+    links_.resize(count);
+  }
+  void take(std::size_t depth) { links_[depth] = 0; }
+  // The word of a link at `depth` or deeper that no record took; 0 when none.
+  std::uint32_t untakenFrom(std::size_t depth) const {
+    for (std::size_t k = depth; k < links_.size(); ++k) {
+      if (links_[k] != 0) return links_[k];
+    }
+    return 0;
+  }
+  std::uint32_t untakenAt(std::size_t depth) const { return links_[depth]; }
 
   // The lowest depth in 1..maxDepth whose entry equals `position`, or -1.
   long long lowestMatch(std::uint32_t position, std::size_t maxDepth) {
@@ -77,6 +94,7 @@ class ExpectedPositions {
     return std::uint64_t(position) << 32 | std::uint64_t(depth);
   }
   std::vector<std::uint32_t> entries_;
+  std::vector<std::uint32_t> links_;  // 0: taken by a record, or no link (entry 0)
   std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> heap_;
 };
 
@@ -84,7 +102,8 @@ class ExpectedPositions {
 // always the last group begun, and the positions the next records may take.
 class RecordWalk {
  public:
-  RecordWalk(const BinaryFile& file, GroupVisitor& visitor) : file_(file), visitor_(visitor) {}
+  RecordWalk(const BinaryFile& file, GroupVisitor& visitor)
+      : file_(file), visitor_(visitor), strict_(file.strictness != Strictness::lenient) {}
 
   std::optional<Fault> run() {
     path_.push_back(0);
@@ -94,8 +113,11 @@ class RecordWalk {
       if (position + kRecordFixedSize > file_.poolStart) {
         return Fault::atPosition(FaultKind::damagedRecordOverrun, position);
       }
-      placeRecord(std::uint32_t(position));
+      if (std::optional<Fault> fault = placeRecord(std::uint32_t(position))) return fault;
       if (std::optional<Fault> fault = readRecord(position)) return fault;
+    }
+    if (strict_) {
+      if (const std::uint32_t link = expected_.untakenFrom(1)) return linkFault(link);
     }
     visitor_.group(current_, path_.size() - 1);
     closeFrom(0, false);
@@ -103,22 +125,35 @@ class RecordWalk {
   }
 
  private:
+  static Fault linkFault(std::uint32_t word) {
+    return Fault::atPosition(FaultKind::damagedLink, word);
+  }
+
   // Decides which group the record at `here` belongs to: the next child of
   // the lowest level that expects it, the first child of the current group,
-  // or else the current group itself, whose records lie back to back.
-  void placeRecord(std::uint32_t here) {
+  // or else the current group itself, whose records lie back to back. A
+  // strict walk refuses the last, and a link that the placement passes over.
+  std::optional<Fault> placeRecord(std::uint32_t here) {
     const std::size_t level = path_.size() - 1;
     const long long sibling = expected_.lowestMatch(here, level);
     if (sibling >= 0) {
       const auto depth = std::size_t(sibling);
+      if (strict_) {
+        if (const std::uint32_t link = expected_.untakenFrom(depth + 1)) return linkFault(link);
+      }
       visitor_.group(current_, level);
       closeFrom(depth, true);
       expected_.cut(depth + 1);
+      expected_.take(depth);
       begin(here);
     } else if (expected_.size() > level + 1 && expected_.at(level + 1) == here) {
+      expected_.take(level + 1);
       visitor_.group(current_, level);
       begin(here);
+    } else if (strict_ && here != kHeaderSize) {
+      return Fault::atPosition(FaultKind::damagedStrayRecord, here);
     }
+    return std::nullopt;
   }
 
   void begin(std::uint32_t firstRecord) {
@@ -152,9 +187,14 @@ class RecordWalk {
       if (depth == 0) {
         return Fault::atPosition(FaultKind::damagedRootSibling, at + kRecordNextSibling);
       }
-      expected_.set(depth, nextSibling);
+      // A strict walk has placed every group by a link it took.
+      if (strict_ && expected_.untakenAt(depth) != 0) return linkFault(expected_.untakenAt(depth));
+      expected_.set(depth, nextSibling, std::uint32_t(at + kRecordNextSibling));
     }
-    if (firstChild != kNoLink) expected_.append(firstChild);
+    if (firstChild != kNoLink) expected_.append(firstChild, std::uint32_t(at + kRecordFirstChild));
+    if (attributeCount < 0 && strict_) {
+      return Fault::atPosition(FaultKind::damagedAttributeCount, at + kRecordAttributeCount);
+    }
     // A count with the top bit set reads no pairs.
     if (attributeCount > 0) {
       const std::uint64_t pairBytes = kPairSize * std::uint64_t(attributeCount);
@@ -167,11 +207,34 @@ class RecordWalk {
       current_.attributeCount += std::uint32_t(attributeCount);
     }
     current_.recordsEnd = std::uint32_t(position);
+    if (strict_) return checkStrings(at, attributeCount, depth == 0);
+    return std::nullopt;
+  }
+
+  // A strict walk's look at the strings a record names, name first.
+  std::optional<Fault> checkStrings(std::uint64_t record, std::int32_t pairs, bool root) const {
+    const bool text = file_.strictness == Strictness::strictText;
+    const std::uint64_t name = record + kRecordName;
+    if (auto fault = checkOffset(file_, name)) return fault;
+    if (text) {
+      if (auto fault = checkCarried(file_, name, root ? TextRole::rootName : TextRole::name)) {
+        return fault;
+      }
+    }
+    std::uint64_t pair = record + kRecordFixedSize;
+    for (std::int32_t i = 0; i < pairs; ++i, pair += kPairSize) {
+      if (auto fault = checkOffset(file_, pair + kPairKey)) return fault;
+      if (auto fault = checkOffset(file_, pair + kPairValue)) return fault;
+      if (!text) continue;
+      if (auto fault = checkCarried(file_, pair + kPairKey, TextRole::key)) return fault;
+      if (auto fault = checkCarried(file_, pair + kPairValue, TextRole::value)) return fault;
+    }
     return std::nullopt;
   }
 
   const BinaryFile& file_;
   GroupVisitor& visitor_;
+  const bool strict_;
   std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
   WalkedGroup current_{};
   ExpectedPositions expected_;
@@ -191,6 +254,35 @@ std::uint64_t lastStringStart(std::string_view bytes, std::uint64_t poolStart) {
 
 }  // namespace
 
+std::string describeUncarried(std::string_view text, std::size_t at, TextRole role) {
+  constexpr std::size_t kShown = 40;
+  static constexpr const char* kRoles[] = {"the root's name", "the name", "the key", "the value"};
+  std::string described = kRoles[std::size_t(role)];
+  described += " \"";
+  for (const char byte : text.substr(0, kShown)) {
+    if (byte == '\n') {
+      described += "\\n";
+    } else if (byte == '\r') {
+      described += "\\r";
+    } else if (byte == 0x1A) {
+      described += "\\x1a";
+    } else {
+      described += byte;
+    }
+  }
+  if (text.size() > kShown) described += "...";
+  described += "\" holds ";
+  switch (text[at]) {
+    case '\n': return described + "a line end: its line would read back as two lines";
+    case '\r': return described + "a carriage return, which reading drops";
+    case 0x1A: return described + "a 0x1A byte, where reading stops";
+    case '{': return described + "\"{\": its line would read back as an opening line";
+    case '}': return described + "\"}\": its line would read back as a closing line";
+    case '=': return described + "\"=\": its line would read back split at it";
+    default: return described + "a space: the name would read back cut at it";
+  }
+}
+
 std::string_view BinaryFile::stringAt(std::uint32_t offset) const {
   if (!namesString(offset)) return {};
   const char* begin = file.data() + offset;
@@ -199,12 +291,16 @@ std::string_view BinaryFile::stringAt(std::uint32_t offset) const {
   return {begin, std::size_t(zero - begin)};
 }
 
-std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file) {
+std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
+                                     Strictness strictness) {
   file = BinaryFile{};
   const std::uint64_t fileSize = bytes.size();
   if (fileSize == 0) return Fault(FaultKind::binaryBlank);
   if (fileSize < kSmallestFileSize) return Fault(FaultKind::damagedTooShort);
   if (fileSize > kMaxFileSize) return Fault(FaultKind::damagedTooLarge);
+  if (strictness != Strictness::lenient && !startsWithHeader(bytes)) {
+    return Fault::atPosition(FaultKind::damagedHeader, 0);
+  }
   const std::uint32_t poolStart = loadLittleEndian32(bytes.data() + kPoolStartWord);
   // Both faults lie in the word that says where the pool starts.
   if (poolStart <= kHeaderSize || poolStart > fileSize) {
@@ -214,8 +310,22 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file) {
   if (bytes.back() != '\0') {
     return Fault::atPosition(FaultKind::damagedUnterminated, lastStringStart(bytes, poolStart));
   }
-  file = BinaryFile{bytes, poolStart};
+  file = BinaryFile{bytes, poolStart, strictness};
   return std::nullopt;
+}
+
+std::optional<Fault> checkOffset(const BinaryFile& file, std::uint64_t position) {
+  const std::uint32_t offset = loadLittleEndian32(file.file.data() + position);
+  if (file.namesString(offset)) return std::nullopt;
+  if (offset >= file.file.size()) return Fault::atPosition(FaultKind::damagedOffsetPastEnd, position);
+  return Fault::atPosition(FaultKind::damagedOffset, position);
+}
+
+std::optional<Fault> checkCarried(const BinaryFile& file, std::uint64_t position, TextRole role) {
+  const std::string_view text = file.stringAt(loadLittleEndian32(file.file.data() + position));
+  const std::size_t at = firstUncarried(text, role);
+  if (at == std::string_view::npos) return std::nullopt;
+  return Fault::withReason(FaultKind::notTextable, position, describeUncarried(text, at, role));
 }
 
 std::optional<Fault> walkBinaryFile(const BinaryFile& file, GroupVisitor& visitor) {

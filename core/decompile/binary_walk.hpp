@@ -12,17 +12,27 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "format/layout.hpp"
+#include "format/text_layout.hpp"
 #include "vell/fault.hpp"
 
 namespace vell::detail {
+
+// What a walk refuses beyond what every reading refuses.
+enum class Strictness : std::uint8_t {
+  lenient,     // as the programs read
+  strict,      // the header, every offset and link, no stray record, no negative count
+  strictText,  // strict, and every string must read back from its text line as it is
+};
 
 // A binary file whose size, pool start and last byte have been checked.
 struct BinaryFile {
   std::string_view file;
   std::uint32_t poolStart = 0;
+  Strictness strictness = Strictness::lenient;
 
   // The string whose offset is `offset`: an offset names a string exactly
   // when it lies inside the pool and is the pool's start or follows a zero
@@ -37,8 +47,22 @@ struct BinaryFile {
 };
 
 // Checks what the file's size and header alone show. The fault is the one
-// decompiling the same bytes reports.
-std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file);
+// decompiling the same bytes reports. The walks of `file` then refuse what
+// `strictness` says.
+std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
+                                     Strictness strictness = Strictness::lenient);
+
+// A strict reading's fault for the offset word at `position` naming no
+// string, or nothing when it names one.
+std::optional<Fault> checkOffset(const BinaryFile& file, std::uint64_t position);
+
+// What breaks for `text` in `role`, whose byte `at` its line would not read
+// back: `the key "k {" holds "{": its line would read back as an opening line`.
+std::string describeUncarried(std::string_view text, std::size_t at, TextRole role);
+
+// A strict decompiling's fault for the string that the offset word at
+// `position` names in `role`, when its text line would not read it back.
+std::optional<Fault> checkCarried(const BinaryFile& file, std::uint64_t position, TextRole role);
 
 // One group with all of its records read. A group's records lie back to
 // back; the name is the one stored by its last record.

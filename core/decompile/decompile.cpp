@@ -11,10 +11,12 @@
 
 namespace vell::detail {
 
-std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
+std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink, Reading reading) {
   try {
     BinaryFile binary;
-    if (std::optional<Fault> fault = checkBinaryFile(file, binary)) return fault;
+    const Strictness strictness =
+        reading == Reading::strict ? Strictness::strictText : Strictness::lenient;
+    if (std::optional<Fault> fault = checkBinaryFile(file, binary, strictness)) return fault;
     // A damaged file gets its fault and no text: unless the sink drops what
     // it took before a fault, the whole file is walked once before any text
     // is written. A text in memory gets its room at once in that walk; one
@@ -29,7 +31,7 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
     OutputBuffer out(sink);
     // The file's fault comes before a failed write, as when it is found first.
     if (std::optional<Fault> fault = writeTextSource(binary, out)) return fault;
-    if (!out.finish()) return Fault(ProgramFault::outputNotWritten);
+    if (!out.finish()) return sink.writeFault();
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
@@ -40,20 +42,20 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink) {
 
 namespace vell {
 
-Result<std::string> decompile(std::string_view binary) {
+Result<std::string> decompile(std::string_view binary, Reading reading) {
   try {
     std::string text;
     detail::StringSink sink(text);
-    if (std::optional<Fault> fault = detail::decompileBinary(binary, sink)) return *fault;
+    if (std::optional<Fault> fault = detail::decompileBinary(binary, sink, reading)) return *fault;
     return text;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }
 }
 
-std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into) {
+std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into, Reading reading) {
   detail::MemorySink sink(into);
-  return detail::decompileBinary(binary, sink);
+  return detail::decompileBinary(binary, sink, reading);
 }
 
 }  // namespace vell

@@ -178,10 +178,15 @@ std::vector<std::uint32_t> depthsOf(const std::vector<detail::IndexedGroup>& gro
 
 // Checks and indexes `bytes`; `owned`, when given, holds them.
 Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
-                                                       std::unique_ptr<detail::OwnedBytes> owned) {
+                                                       std::unique_ptr<detail::OwnedBytes> owned,
+                                                       Reading reading) {
   try {
     auto data = std::make_unique<detail::DocumentData>();
-    if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *data)) return *fault;
+    const detail::Strictness strictness =
+        reading == Reading::strict ? detail::Strictness::strict : detail::Strictness::lenient;
+    if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *data, strictness)) {
+      return *fault;
+    }
     // The list was sized for one group per record; where records merge into
     // one group, an open document keeps only what it uses.
     data->groups.shrink_to_fit();
@@ -197,15 +202,15 @@ Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
 
 // Neither calls the accessors of Result<Document> or Document::index(): their
 // assertions belong to the caller's build alone.
-Result<Document> Document::open(std::string_view bytes) {
-  Result<std::unique_ptr<detail::DocumentData>> data = openData(bytes, nullptr);
+Result<Document> Document::open(std::string_view bytes, Reading reading) {
+  Result<std::unique_ptr<detail::DocumentData>> data = openData(bytes, nullptr, reading);
   if (!data.ok()) return data.fault();
   return Document(std::move(data).value());
 }
 
-Result<Document> Document::adopt(std::unique_ptr<detail::OwnedBytes> bytes) {
+Result<Document> Document::adopt(std::unique_ptr<detail::OwnedBytes> bytes, Reading reading) {
   const std::string_view view = bytes->bytes();
-  Result<std::unique_ptr<detail::DocumentData>> data = openData(view, std::move(bytes));
+  Result<std::unique_ptr<detail::DocumentData>> data = openData(view, std::move(bytes), reading);
   if (!data.ok()) return data.fault();
   return Document(std::move(data).value());
 }

@@ -27,13 +27,18 @@ class BinaryCheck {
     }
     for (const std::uint32_t record : starts_) {
       offset(record + detail::kRecordName, "name");
+      carried(record + detail::kRecordName, record == detail::kHeaderSize
+                                                ? detail::TextRole::rootName
+                                                : detail::TextRole::name);
       link(record, record + detail::kRecordNextSibling, "next-sibling");
       link(record, record + detail::kRecordFirstChild, "first-child");
       const auto count = std::int32_t(word(record + detail::kRecordAttributeCount));
       std::uint64_t pair = record + detail::kRecordFixedSize;
       for (std::int32_t i = 0; i < count; ++i, pair += detail::kPairSize) {
         offset(pair + detail::kPairKey, "key");
+        carried(pair + detail::kPairKey, detail::TextRole::key);
         offset(pair + detail::kPairValue, "value");
+        carried(pair + detail::kPairValue, detail::TextRole::value);
       }
     }
   }
@@ -62,6 +67,15 @@ class BinaryCheck {
       add(WarningKind::offsetNamesNoString, position,
           named + " lies inside a string, not at its start: the " + what + " reads as empty");
     }
+  }
+
+  // A string its text line would not read back: decompiling refuses the file.
+  void carried(std::uint64_t position, detail::TextRole role) {
+    const std::string_view text = binary_.stringAt(word(position));
+    const std::size_t at = detail::firstUncarried(text, role);
+    if (at == std::string_view::npos) return;
+    add(WarningKind::notTextable, position,
+        detail::describeUncarried(text, at, role) + "; only the JSON form keeps it");
   }
 
   void link(std::uint32_t record, std::uint64_t position, const char* what) {

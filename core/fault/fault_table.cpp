@@ -27,6 +27,13 @@ constexpr bool isLibraryKind(FaultKind kind) {
     case FaultKind::damagedRecordOverrun:
     case FaultKind::damagedRootSibling:
     case FaultKind::damagedTooLarge:
+    case FaultKind::damagedHeader:
+    case FaultKind::damagedOffset:
+    case FaultKind::damagedOffsetPastEnd:
+    case FaultKind::damagedLink:
+    case FaultKind::damagedStrayRecord:
+    case FaultKind::damagedAttributeCount:
+    case FaultKind::notTextable:
       return true;
   }
   return false;
@@ -66,6 +73,22 @@ constexpr std::array<FaultText, kLibraryFaultKinds> kLibraryTable{{
      Layout::spaced, false, true},
     {FaultKind::damagedTooLarge, "Error: Input file is damaged (larger than 4 GiB)", Layout::spaced,
      false, true},
+    {FaultKind::damagedHeader, "Error: Input file is damaged (header is not the binary header)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedOffset, "Error: Input file is damaged (offset names no string)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedOffsetPastEnd,
+     "Error: Input file is damaged (offset past the end of the file: the file is cut short)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedLink, "Error: Input file is damaged (link leads to no group record)",
+     Layout::spaced, false, true},
+    {FaultKind::damagedStrayRecord,
+     "Error: Input file is damaged (group record that no link leads to)", Layout::spaced, false,
+     true},
+    {FaultKind::damagedAttributeCount, "Error: Input file is damaged (negative attribute count)",
+     Layout::spaced, false, true},
+    {FaultKind::notTextable, "Error: Input file holds a string the text form cannot carry",
+     Layout::spaced, false, true},
 }};
 
 // Indexed by the kind's number less kFirstProgramFault.

@@ -6,6 +6,7 @@
 // Offsets count from the start of the file.
 
 #include <cstdint>
+#include <string_view>
 
 #include "bytes/unaligned.hpp"
 
@@ -17,6 +18,18 @@ inline constexpr std::uint64_t kWordSize = 4;
 inline constexpr std::uint32_t kHeaderWord0 = 0x000011B1u;
 inline constexpr std::uint32_t kHeaderWord1 = 0x00000001u;
 inline constexpr std::uint64_t kHeaderSize = 8;
+
+// The two header words as the compiler writes them, into `at`.
+inline void storeHeader(char* at) {
+  storeLittleEndian32(at, kHeaderWord0);
+  storeLittleEndian32(at + kWordSize, kHeaderWord1);
+}
+
+// Whether `bytes` start with the two header words the compiler writes.
+inline bool startsWithHeader(std::string_view bytes) {
+  return bytes.size() >= kHeaderSize && loadLittleEndian32(bytes.data()) == kHeaderWord0 &&
+         loadLittleEndian32(bytes.data() + kWordSize) == kHeaderWord1;
+}
 
 // A record's fixed words, by their offset inside the record.
 inline constexpr std::uint64_t kRecordName = 0;

@@ -53,11 +53,20 @@ struct BackgroundWriter::Thread {
       changed.wait(lock, [this] { return stopping || busy; });
       if (stopping) return;
       lock.unlock();
-      const bool written = sink.write(pending);
+      const bool written = writeCatching();
       lock.lock();
       failed = failed || !written;
       busy = false;
       changed.notify_all();
+    }
+  }
+
+  // What a sink throws here has no caller to reach: it is a failed write.
+  bool writeCatching() noexcept {
+    try {
+      return sink.write(pending);
+    } catch (...) {
+      return false;
     }
   }
 

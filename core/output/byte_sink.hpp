@@ -1,6 +1,7 @@
 #pragma once
 // Where a conversion's output goes: a file, a string in memory, a pipe.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fault/fault_table.hpp"
 #include "vell/convert.hpp"
 
 namespace vell::detail {
@@ -17,6 +19,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // False when the bytes could not be taken; nothing more is sent then.
   virtual bool write(std::string_view bytes) = 0;
+  // After a failed write: the fault that says so, with the system's reason
+  // where the sink has one.
+  virtual Fault writeFault() const { return Fault(ProgramFault::outputNotWritten); }
   // Whether the sink wants to be told the whole output's size before the
   // first write, where finding it costs a pass of its own.
   virtual bool wantsSize() const { return false; }
@@ -31,6 +36,20 @@ class ByteSink {
   // made: a sink whose writes are system calls, which then overlap the work.
   virtual bool writesFromAnotherThread() const { return false; }
 };
+
+// Takes every byte and keeps none: checking converts for the faults only.
+class DiscardingSink final : public ByteSink {
+ public:
+  bool write(std::string_view) override { return true; }
+  bool dropsWrittenOnFault() const override { return true; }
+};
+
+// The fault of a write that failed with the C library's `error` (errno); the
+// plain fault when it is 0.
+inline Fault writeFaultOf(int error) {
+  if (error == 0) return Fault(ProgramFault::outputNotWritten);
+  return Fault::fromSystem(ProgramFault::outputNotWritten, error, std::strerror(error));
+}
 
 // Collects the output in a string. A string that cannot grow any more is out
 // of memory like any other allocation.

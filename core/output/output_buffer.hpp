@@ -56,12 +56,4 @@ class OutputBuffer {
   BackgroundWriter writer_;  // last: it finishes with the buffers before they go
 };
 
-// A little-endian word at any byte position.
-inline void storeWord(char* at, std::uint32_t word) {
-  if constexpr (std::endian::native != std::endian::little) {
-    word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-  }
-  std::memcpy(at, &word, sizeof word);
-}
-
 }  // namespace vell::detail

@@ -22,7 +22,7 @@ struct LoadedFile final : detail::OwnedBytes {
 
 }  // namespace
 
-Result<Document> Document::load(std::string_view path) {
+Result<Document> Document::load(std::string_view path, Reading reading) {
   // The system would stop reading the name at a zero byte and open another
   // file.
   if (path.find('\0') != std::string_view::npos) return Fault(FaultKind::inputNotOpened);
@@ -31,7 +31,7 @@ Result<Document> Document::load(std::string_view path) {
     if (std::optional<SystemError> error = readWholeFile(std::string(path), loaded->file)) {
       return Fault::fromSystem(FaultKind::inputNotOpened, error->code, systemErrorText(*error));
     }
-    return adopt(std::move(loaded));
+    return adopt(std::move(loaded), reading);
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }

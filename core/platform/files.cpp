@@ -87,6 +87,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const std::string& name) {
   file_ = std::fopen(name.c_str(), "wb");
+  name_ = file_ ? name : std::string();
   owned_ = true;
   emptiedOnFault_ = file_ != nullptr && platform::isRegularFile(file_);
   return file_ != nullptr;
@@ -94,23 +95,42 @@ bool OutputFile::open(const std::string& name) {
 
 void OutputFile::adopt(std::FILE* stream) {
   file_ = stream;
+  name_.clear();
   owned_ = false;
   emptiedOnFault_ = false;
 }
 
 bool OutputFile::write(std::string_view bytes) {
-  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  if (!file_) return false;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+  if (error_ == 0) error_ = errno;
+  return false;
 }
 
 bool OutputFile::close() {
   if (!file_) return false;
-  const bool ok = owned_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
-  file_ = nullptr;
+  errno = 0;
+  // The last bytes go out in the flush: it fails while the file is still
+  // open, so that discardContents can still empty it.
+  bool ok = std::fflush(file_) == 0;
+  if (ok && owned_) {
+    ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+  }
+  if (!ok && error_ == 0) error_ = errno;
+  if (ok) file_ = nullptr;
   return ok;
 }
 
 void OutputFile::discardContents() {
-  if (file_) platform::truncateToEmpty(file_);
+  // Closed first, so that nothing still buffered in the stream can land
+  // after the cut; then emptied by the name it was opened by.
+  if (file_ && owned_) std::fclose(file_);
+  file_ = nullptr;
+  if (emptiedOnFault_ && !name_.empty()) {
+    if (std::FILE* again = std::fopen(name_.c_str(), "wb")) std::fclose(again);
+  }
 }
 
 }  // namespace vell

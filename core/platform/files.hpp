@@ -58,18 +58,23 @@ class OutputFile final : public detail::ByteSink {
   // Adopts an already open stream (standard output); it is not closed here.
   void adopt(std::FILE* stream);
   bool write(std::string_view bytes) override;
+  Fault writeFault() const override { return detail::writeFaultOf(error_); }
   // A regular file opened by name: the programs empty it after a fault.
   bool dropsWrittenOnFault() const override { return emptiedOnFault_; }
   bool writesFromAnotherThread() const override { return true; }
-  // Closes the file; false when the final write-back failed.
+  // Writes back what the stream holds and closes the file; false when that
+  // failed.
   bool close();
-  // Cuts the file back to empty after a failed write, where the file allows it.
+  // Empties a regular file after a fault: it is closed, so that nothing still
+  // in the stream's buffer lands after the cut, and opened again by name.
   void discardContents();
 
  private:
   std::FILE* file_ = nullptr;
+  std::string name_;  // the name it was opened by; empty for an adopted stream
   bool owned_ = true;
   bool emptiedOnFault_ = false;
+  int error_ = 0;  // errno of the first failed write or close
 };
 
 // Platform layer (platform_posix.cpp / platform_windows.cpp).
@@ -77,7 +82,6 @@ namespace platform {
 // The file's size if it is a regular file, otherwise 0 (then the reader grows as it goes).
 std::size_t fileSizeHint(std::FILE* file);
 bool isSameFile(std::FILE* file, const std::string& otherName);
-void truncateToEmpty(std::FILE* file);
 // Whether the open file is a regular file on disk (not a device or a pipe).
 bool isRegularFile(std::FILE* file);
 }  // namespace platform

@@ -18,13 +18,6 @@ bool isSameFile(std::FILE* file, const std::string& otherName) {
   return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
 }
 
-void truncateToEmpty(std::FILE* file) {
-  // Bytes still in the stream's buffer would land after the cut when it closes.
-  std::fflush(file);
-  // A device such as /dev/full cannot be truncated; there is nothing to undo then.
-  if (ftruncate(fileno(file), 0) != 0) return;
-}
-
 bool isRegularFile(std::FILE* file) {
   struct stat info {};
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);

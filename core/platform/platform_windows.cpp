@@ -34,11 +34,6 @@ bool isSameFile(std::FILE* file, const std::string& otherName) {
          open.nFileIndexHigh == other.nFileIndexHigh && open.nFileIndexLow == other.nFileIndexLow;
 }
 
-void truncateToEmpty(std::FILE* file) {
-  std::fflush(file);
-  _chsize_s(_fileno(file), 0);
-}
-
 bool isRegularFile(std::FILE* file) { return GetFileType(handleOf(file)) == FILE_TYPE_DISK; }
 
 }  // namespace vell::platform

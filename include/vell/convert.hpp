@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fault.hpp"
+#include "reading.hpp"
 
 namespace vell {
 
@@ -16,8 +17,12 @@ namespace vell {
 Result<std::string> compile(std::string_view text);
 
 // The bytes of a binary file to the text source the programs write for it
-// (carriage return + line feed line ends).
-Result<std::string> decompile(std::string_view binary);
+// (carriage return + line feed line ends). Read strictly (see Reading), a
+// damaged file is a fault, and so is a name, key or value that its text line
+// would not read back as the same string: the text then always compiles back
+// to the same file. Reading::lenient gives the programs' text for any file
+// they read.
+Result<std::string> decompile(std::string_view binary, Reading reading = Reading::strict);
 
 // Memory that the caller provides for a conversion's output, such as the
 // storage of an object of its own language or allocator: asked once, with
@@ -32,7 +37,8 @@ class OutputMemory {
 
 // The same conversions, writing the output straight into `into`: no copy of
 // it is made. After a fault the memory taken, if any, holds no complete output.
-std::optional<Fault> compileInto(std::string_view text, OutputMemory& into);
-std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into);
+[[nodiscard]] std::optional<Fault> compileInto(std::string_view text, OutputMemory& into);
+[[nodiscard]] std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into,
+                                                 Reading reading = Reading::strict);
 
 }  // namespace vell

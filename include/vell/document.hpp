@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "fault.hpp"
+#include "reading.hpp"
 
 #if __cplusplus >= 202002L || (defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
 #include <ranges>
@@ -249,23 +250,29 @@ class Document {
   // cannot be opened or read (missing, a folder, no permission) gives
   // FaultKind::inputNotOpened with the system's reason(). On POSIX the file
   // must not be cut shorter while the document maps it.
-  [[nodiscard]] static Result<Document> load(std::string_view path);
+  [[nodiscard]] static Result<Document> load(std::string_view path,
+                                             Reading reading = Reading::strict);
 
   // Checks `bytes` as a binary file; gives the fault that decompiling the
-  // same bytes reports when they are not one. Allocates in proportion to the
-  // number of groups, never per attribute or per string. The bytes are not
-  // copied and must outlive the document.
-  [[nodiscard]] static Result<Document> open(std::string_view bytes);
+  // same bytes with the same reading reports when they are not one (strict
+  // reading: a damaged file is a fault; lenient: what names no string reads
+  // as empty, as the programs read). Allocates in proportion to the number
+  // of groups, never per attribute or per string. The bytes are not copied
+  // and must outlive the document.
+  [[nodiscard]] static Result<Document> open(std::string_view bytes,
+                                             Reading reading = Reading::strict);
 
   // A temporary string would die at the end of the statement while the
   // document still reads it: keep the bytes in a variable that outlives the
   // document, or let Document::load(path) keep the file.
   template <typename Traits, typename Allocator>
-  static Result<Document> open(std::basic_string<char, Traits, Allocator>&& bytes) =
+  static Result<Document> open(std::basic_string<char, Traits, Allocator>&& bytes,
+                               Reading = Reading::strict) =
       VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
                            "at the end of the statement; keep it in a variable or use load()");
   template <typename Traits, typename Allocator>
-  static Result<Document> open(const std::basic_string<char, Traits, Allocator>&& bytes) =
+  static Result<Document> open(const std::basic_string<char, Traits, Allocator>&& bytes,
+                               Reading = Reading::strict) =
       VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
                            "at the end of the statement; keep it in a variable or use load()");
 
@@ -301,7 +308,7 @@ class Document {
   }
   [[nodiscard]] static std::size_t groupsIn(const detail::DocumentData* index) noexcept;
   // Opens bytes the document then owns (a mapped or read file).
-  static Result<Document> adopt(std::unique_ptr<detail::OwnedBytes> bytes);
+  static Result<Document> adopt(std::unique_ptr<detail::OwnedBytes> bytes, Reading reading);
   std::unique_ptr<detail::DocumentData> data_;
 };
 

@@ -37,6 +37,16 @@ enum class FaultKind : std::uint8_t {
   damagedRecordOverrun,
   damagedRootSibling,
   damagedTooLarge,
+  // Binary files read strictly (vell::Reading::strict), each at its byte position.
+  damagedHeader,          // the first 8 bytes are not the binary header
+  damagedOffset,          // a name, key or value offset that names no string of the pool
+  damagedOffsetPastEnd,   // the same, past the end of the file: the file was cut short
+  damagedLink,            // a sibling or first-child link that leads to no record
+  damagedStrayRecord,     // a record that no link leads to
+  damagedAttributeCount,  // an attribute count with its top bit set
+  // Decompiling strictly: a name, key or value that its text line would not
+  // read back as the same string. Fault::reason() names it and what breaks.
+  notTextable,
 };
 
 class Fault {
@@ -47,6 +57,12 @@ class Fault {
   [[nodiscard]] static Fault atPosition(FaultKind kind, std::uint64_t position) noexcept {
     Fault fault(kind);
     fault.position_ = position;
+    return fault;
+  }
+  // A fault with words on what is at fault, beyond its kind (see reason()).
+  [[nodiscard]] static Fault withReason(FaultKind kind, std::uint64_t position, std::string reason) {
+    Fault fault = atPosition(kind, position);
+    fault.reason_ = std::move(reason);
     return fault;
   }
   // A file's fault with the operating system's error number (errno on POSIX,
@@ -68,8 +84,10 @@ class Fault {
   [[nodiscard]] std::uint64_t position() const noexcept { return position_; }
   // The message exactly as the console programs print it ("Error: ...").
   [[nodiscard]] std::string message() const;
-  // Why the operating system refused a file ("No such file or directory");
-  // empty when the fault has no such reason. Printed after the message:
+  // Why, beyond the kind: the operating system's reason for a file that
+  // could not be opened, read or written ("No such file or directory"), or
+  // which string the text form cannot carry and what breaks; empty when the
+  // fault has none. Printed after the message:
   // "config.bin: Error: Input file could not be opened (No such file or directory)".
   [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
   // The operating system's error number behind reason(); 0 when none.

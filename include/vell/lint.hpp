@@ -10,11 +10,13 @@
 //   if (found) for (const vell::Warning& w : *found) report(w.line, w.column, w.message);
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fault.hpp"
+#include "reading.hpp"
 
 namespace vell {
 
@@ -33,6 +35,7 @@ enum class WarningKind : std::uint8_t {
   offsetNamesNoString,  // a name, key or value offset that is not where a pool string starts
   offsetPastEnd,        // an offset past the end of the file: the file was cut short
   linkOutsideRecords,   // a sibling or child link that leads to no later record
+  notTextable,          // a string its text line would not read back as the same string
 };
 
 struct Warning {
@@ -61,8 +64,20 @@ Result<std::string> format(std::string_view text);
 bool formatMends(WarningKind kind);
 
 // The warnings for a binary file, in file order: offsets that name no
-// string, offsets past the file's end, links that lead to no record. Fails
-// with the fault opening the file gives when it cannot be read at all.
+// string, offsets past the file's end, links that lead to no record, strings
+// that the text form cannot carry. Fails with the fault lenient decompiling
+// gives when the file cannot be read at all.
 Result<std::vector<Warning>> verify(std::string_view binary);
+
+// What `vell check` reports for a file, whatever its form: the one check
+// every front end gives.
+struct Findings {
+  Form form = Form::empty;       // detect()'s verdict; an empty file is checked as a text
+  std::optional<Fault> fault;    // a text: compiling's; a binary file: strict reading's
+  std::vector<Warning> warnings;  // lint's or verify's, without one where the fault lies
+};
+
+// Checks `bytes` as detect() judges them. Fails only when memory runs out.
+Result<Findings> check(std::string_view bytes);
 
 }  // namespace vell

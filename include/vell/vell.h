@@ -44,6 +44,14 @@ typedef enum vell_code {
   VELL_DAMAGED_RECORD_OVERRUN = 13,
   VELL_DAMAGED_ROOT_SIBLING = 14,
   VELL_DAMAGED_TOO_LARGE = 15,
+  /* Binary files read strictly (the default); each has a position. */
+  VELL_DAMAGED_HEADER = 16,          /* the first 8 bytes are not the binary header */
+  VELL_DAMAGED_OFFSET = 17,          /* a name, key or value offset names no string */
+  VELL_DAMAGED_OFFSET_PAST_END = 18, /* the same past the file's end: the file is cut short */
+  VELL_DAMAGED_LINK = 19,            /* a sibling or first-child link leads to no record */
+  VELL_DAMAGED_STRAY_RECORD = 20,    /* a record that no link leads to */
+  VELL_DAMAGED_ATTRIBUTE_COUNT = 21, /* an attribute count with its top bit set */
+  VELL_NOT_TEXTABLE = 22,            /* decompiling: a string its text line would not read back */
   /* Anything the library's C++ interface reports that none of the above names. */
   VELL_OTHER = 99
 } vell_code;
@@ -75,9 +83,19 @@ typedef struct vell_string {
 /* The library's version, "MAJOR.MINOR.PATCH". */
 const char* vell_version(void);
 
-/* Whether `bytes` start with the binary file's 8-byte header: how the
- * programs that take either form tell a binary file from a text source. */
+/* What bytes are: the one verdict every front end gives (a binary file,
+ * sound or damaged, or a text source). */
+typedef enum vell_form { VELL_FORM_EMPTY = 0, VELL_FORM_BINARY = 1, VELL_FORM_TEXT = 2 } vell_form;
+vell_form vell_detect(const char* bytes, size_t size);
+/* vell_detect(bytes, size) == VELL_FORM_BINARY. */
 int vell_is_binary(const char* bytes, size_t size);
+
+/* How a binary file is read. Strictly, a damaged file is a fault at its
+ * byte position (an offset that names no string, a link that leads to no
+ * record, a record no link reaches, a header that is not the binary header),
+ * and decompiling refuses a string its text line would not read back.
+ * Leniently, as the console programs read: what names nothing reads as empty. */
+typedef enum vell_reading { VELL_READ_STRICT = 0, VELL_READ_LENIENT = 1 } vell_reading;
 
 /* The bytes of a text source, exactly as read from a file, to the bytes of
  * its binary file. On VELL_OK `*out` holds the result; on a fault it is
@@ -86,8 +104,11 @@ int vell_is_binary(const char* bytes, size_t size);
 vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
 
 /* The bytes of a binary file to the text source the programs write for it
- * (CR LF line ends). As vell_compile otherwise. */
+ * (CR LF line ends), read strictly. As vell_compile otherwise. */
 vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_fault* fault);
+/* The same, read as `reading` says. */
+vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
+                              vell_bytes* out, vell_fault* fault);
 
 /* Frees what a conversion made and empties `*bytes`; NULL and empty bytes
  * are fine. */
@@ -104,10 +125,14 @@ typedef struct vell_document vell_document;
 
 #define VELL_NO_GROUP 0xFFFFFFFFu
 
-/* Checks the bytes as decompiling does and gives the same fault for a bad
- * file. On VELL_OK `*document` is open; close it with vell_document_close. */
+/* Checks the bytes as decompiling does, read strictly, and gives the same
+ * fault for a bad file. On VELL_OK `*document` is open; close it with
+ * vell_document_close. */
 vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
                              vell_fault* fault);
+/* The same, read as `reading` says. */
+vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
+                                  vell_document** document, vell_fault* fault);
 void vell_document_close(vell_document* document);
 
 uint32_t vell_document_group_count(const vell_document* document);
@@ -140,6 +165,7 @@ typedef enum vell_warning_kind {
   VELL_WARNING_OFFSET_NAMES_NO_STRING = 9, /* binary files */
   VELL_WARNING_OFFSET_PAST_END = 10,
   VELL_WARNING_LINK_OUTSIDE_RECORDS = 11,
+  VELL_WARNING_NOT_TEXTABLE = 12, /* a string the text form cannot carry */
   VELL_WARNING_OTHER = 99
 } vell_warning_kind;
 
@@ -162,6 +188,11 @@ vell_code vell_lint(const char* text, size_t size, vell_warnings** warnings, vel
  * the file gives when it cannot be read at all. */
 vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
                       vell_fault* fault);
+/* What `vell check` reports, for bytes of either form as vell_detect judges
+ * them: the fault (compiling's for a text, strict reading's for a binary
+ * file) as the code and `*fault`, and the warnings besides it in
+ * `*warnings`, also when there is a fault (NULL only when memory runs out). */
+vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, vell_fault* fault);
 size_t vell_warnings_count(const vell_warnings* warnings);
 /* The warning at `index`: 1 and `*warning` filled, or 0 past the end. */
 int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning* warning);

@@ -6,4 +6,5 @@
 #include "document.hpp"  // IWYU pragma: export
 #include "fault.hpp"     // IWYU pragma: export
 #include "lint.hpp"      // IWYU pragma: export
+#include "reading.hpp"   // IWYU pragma: export
 #include "version.hpp"   // IWYU pragma: export

@@ -48,6 +48,7 @@ const char* warningName(WarningKind kind) {
     case WarningKind::offsetNamesNoString: return "offset_names_no_string";
     case WarningKind::offsetPastEnd: return "offset_past_end";
     case WarningKind::linkOutsideRecords: return "link_outside_records";
+    case WarningKind::notTextable: return "not_textable";
   }
   return "other";
 }
@@ -80,35 +81,16 @@ std::vector<Diagnostic> warningsOrRaise(const Result<std::vector<Warning>>& foun
 }
 
 // Everything wrong with a text source or a binary file, faults included:
-// a binary file (told by its header) is opened and verified, a text source
-// compiled and linted.
+// the library's one check, as `vell check` gives it.
 std::vector<Diagnostic> check(py::handle data) {
-  struct Findings {
-    std::optional<Fault> fault;
-    Result<std::vector<Warning>> warnings = std::vector<Warning>();
-  };
-  Findings found = unlocked(data, [](std::string_view bytes) {
-    Findings findings;
-    if (vell_is_binary(bytes.data(), bytes.size())) {
-      findings.warnings = verify(bytes);
-      if (!findings.warnings) findings.fault = findings.warnings.fault();
-    } else {
-      const Result<std::string> binary = compile(bytes);
-      if (!binary) findings.fault = binary.fault();
-      findings.warnings = lint(bytes);
-    }
-    return findings;
-  });
+  Result<Findings> found = unlocked(data, [](std::string_view bytes) { return vell::check(bytes); });
+  if (!found) raise(found.fault());
   std::vector<Diagnostic> out;
-  if (found.fault) {
-    if (!found.fault->isDataFault()) raise(*found.fault);
-    out.push_back(fromFault(*found.fault));
+  if (found->fault) {
+    if (!found->fault->isDataFault()) raise(*found->fault);
+    out.push_back(fromFault(*found->fault));
   }
-  if (found.warnings) {
-    for (const Warning& warning : *found.warnings) out.push_back(fromWarning(warning));
-  } else if (!found.fault) {
-    raise(found.warnings.fault());
-  }
+  for (const Warning& warning : found->warnings) out.push_back(fromWarning(warning));
   return out;
 }
 
@@ -135,9 +117,10 @@ void addChecks(py::module_& module) {
   module.def("check", &check, py::arg("data"),
              "check(data) -> list[Diagnostic]\n\n"
              "Everything wrong with a text source or a binary file (any bytes-like\n"
-             "object), without raising for it: a binary file (told by its header)\n"
-             "gives the fault opening it gives, else verify's warnings; a text\n"
-             "source the fault compiling it gives, if any, then lint's warnings.");
+             "object), without raising for it, as `vell check` reports it: a binary\n"
+             "file gives the fault strict reading gives, if any, then verify's\n"
+             "warnings; a text source the fault compiling it gives, if any, then\n"
+             "lint's warnings.");
   module.def(
       "lint",
       [](py::handle text) { return warningsOrRaise(unlocked(text, [](std::string_view b) { return lint(b); })); },
@@ -152,9 +135,9 @@ void addChecks(py::module_& module) {
       },
       py::arg("binary"),
       "verify(binary) -> list[Diagnostic]\n\n"
-      "A strict look at a binary file: offsets that name no string, offsets\n"
-      "past its end, links that lead to no record. Raises vell.Error when the\n"
-      "file cannot be opened at all.");
+      "A close look at a binary file: offsets that name no string, offsets\n"
+      "past its end, links that lead to no record, strings the text form\n"
+      "cannot carry. Raises vell.Error when the file cannot be read at all.");
   module.def(
       "format",
       [](py::handle text) {

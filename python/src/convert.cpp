@@ -71,14 +71,20 @@ void addConversions(py::module_& module) {
       "threads run while it works.");
   module.def(
       "decompile",
-      [](py::handle data) {
-        return convertBytes(data, [](std::string_view binary, OutputMemory& into) { return decompileInto(binary, into); });
+      [](py::handle data, bool strict) {
+        const Reading reading = strict ? Reading::strict : Reading::lenient;
+        return convertBytes(data, [reading](std::string_view binary, OutputMemory& into) {
+          return decompileInto(binary, into, reading);
+        });
       },
-      py::arg("data"),
-      "decompile(data) -> bytes\n\n"
+      py::arg("data"), py::kw_only(), py::arg("strict") = true,
+      "decompile(data, *, strict=True) -> bytes\n\n"
       "The bytes of a binary file (any bytes-like object) to its text source,\n"
       "exactly as the programs write it (CR LF line ends). Raises vell.Error\n"
-      "for a damaged file. Other threads run while it works.");
+      "for a damaged file (an offset that names no string, a link that leads\n"
+      "nowhere, a file cut short: error.position says where) and for a string\n"
+      "its text line would not read back. strict=False reads and writes as the\n"
+      "programs do instead. Other threads run while it works.");
 }
 
 }  // namespace vell::python

@@ -23,12 +23,14 @@ namespace {
 // keeps itself.
 class OpenDocument {
  public:
-  OpenDocument(py::handle data, bool raw)
+  OpenDocument(py::handle data, bool raw, bool strict)
       : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
-    opened([this] { return Document::open(buffer_->bytes()); });
+    const Reading reading = strict ? Reading::strict : Reading::lenient;
+    opened([this, reading] { return Document::open(buffer_->bytes(), reading); });
   }
-  OpenDocument(const std::string& path, bool raw) : raw_(raw) {
-    opened([&path] { return Document::load(path); });
+  OpenDocument(const std::string& path, bool raw, bool strict) : raw_(raw) {
+    const Reading reading = strict ? Reading::strict : Reading::lenient;
+    opened([&path, reading] { return Document::load(path, reading); });
   }
 
   const Document& document() const { return *document_; }
@@ -153,10 +155,14 @@ void addDocument(py::module_& module) {
                            "A binary file opened in place: checked once, then read without\n"
                            "copying. The bytes given stay held (a bytearray cannot be resized,\n"
                            "an mmap not closed) as long as the document or any of its groups.")
-      .def(py::init<py::handle, bool>(), py::arg("data"), py::kw_only(), py::arg("raw") = false,
-           "Document(data, *, raw=False)\n\n"
+      .def(py::init<py::handle, bool, bool>(), py::arg("data"), py::kw_only(),
+           py::arg("raw") = false, py::arg("strict") = true,
+           "Document(data, *, raw=False, strict=True)\n\n"
            "Opens the bytes of a binary file (any bytes-like object). Raises\n"
-           "vell.Error for a damaged file, with the fault decompiling it gives.\n"
+           "vell.Error for a damaged file, with the fault decompiling it gives:\n"
+           "an offset that names no string, a link that leads nowhere, a file cut\n"
+           "short. strict=False reads it as the programs do (what names no string\n"
+           "reads as empty).\n"
            "Names, keys and values are str (UTF-8, bytes that are not UTF-8 kept\n"
            "with 'surrogateescape'); with raw=True they are bytes.")
       .def_property_readonly(
@@ -220,13 +226,13 @@ void addDocument(py::module_& module) {
       });
   module.def(
       "load",
-      [](py::object path, bool raw) {
+      [](py::object path, bool raw, bool strict) {
         // The name's bytes as the system knows them (os.fsencode).
         const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-        return std::make_unique<OpenDocument>(std::string(name), raw);
+        return std::make_unique<OpenDocument>(std::string(name), raw, strict);
       },
-      py::arg("path"), py::kw_only(), py::arg("raw") = false,
-      "load(path, *, raw=False) -> Document\n\n"
+      py::arg("path"), py::kw_only(), py::arg("raw") = false, py::arg("strict") = true,
+      "load(path, *, raw=False, strict=True) -> Document\n\n"
       "Opens the binary file at `path` in place: the library maps it (or reads\n"
       "what cannot be mapped) and keeps it with the document. Raises OSError\n"
       "(FileNotFoundError, ...) when it cannot be opened, vell.Error when it\n"

@@ -29,6 +29,13 @@ const char* faultKindName(FaultKind kind) {
     case FaultKind::damagedRecordOverrun: return "damaged_record_overrun";
     case FaultKind::damagedRootSibling: return "damaged_root_sibling";
     case FaultKind::damagedTooLarge: return "damaged_too_large";
+    case FaultKind::damagedHeader: return "damaged_header";
+    case FaultKind::damagedOffset: return "damaged_offset";
+    case FaultKind::damagedOffsetPastEnd: return "damaged_offset_past_end";
+    case FaultKind::damagedLink: return "damaged_link";
+    case FaultKind::damagedStrayRecord: return "damaged_stray_record";
+    case FaultKind::damagedAttributeCount: return "damaged_attribute_count";
+    case FaultKind::notTextable: return "not_textable";
     default: return "other";
   }
 }
@@ -37,14 +44,18 @@ std::uint64_t faultPosition(const Fault& fault) { return fault.position(); }
 
 void addError(py::module_& module) {
   py::dict defaults;
-  for (const char* name : {"kind", "message", "line", "position"}) defaults[name] = py::none();
+  for (const char* name : {"kind", "message", "line", "position", "reason"}) {
+    defaults[name] = py::none();
+  }
   errorType = PyErr_NewExceptionWithDoc(
       "vell.Error",
       "A text or binary file the library refused.\n\n"
       "kind      the fault's name, e.g. 'indentation' or 'damaged_pool_start'\n"
       "message   the text the console programs print for it\n"
       "line      the line of the text source where it shows, or None\n"
-      "position  the byte position in the input where it shows, or None",
+      "position  the byte position in the input where it shows, or None\n"
+      "reason    what is at fault, in words (the string the text form cannot\n"
+      "          carry), or None",
       PyExc_ValueError, defaults.ptr());
   if (errorType == nullptr) throw py::error_already_set();
   module.add_object("Error", py::handle(errorType));
@@ -65,7 +76,10 @@ void raise(const Fault& fault) {
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
   }
-  py::object error = py::reinterpret_borrow<py::object>(errorType)(message);
+  const std::string described =
+      fault.reason().empty() ? message : message + " (" + fault.reason() + ")";
+  py::object error = py::reinterpret_borrow<py::object>(errorType)(described);
+  error.attr("reason") = fault.reason().empty() ? py::object(py::none()) : py::str(fault.reason());
   error.attr("kind") = faultKindName(fault.kind());
   error.attr("message") = message;
   error.attr("line") = fault.line() == 0 ? py::object(py::none()) : py::int_(fault.line());

@@ -52,10 +52,16 @@ def test_verify_finds_an_offset_that_names_no_string():
     binary = bytearray(vell.compile(b"XMLB root {\r\n   child {\r\n   }\r\n}\r\n"))
     pool = struct.unpack_from("<I", binary, 8)[0]
     struct.pack_into("<I", binary, 24, pool + 1)  # the child's name: inside "root"
-    for finding in (vell.verify(binary), vell.check(binary)):
-        assert [(d.kind, d.severity, d.position) for d in finding] == [
-            ("offset_names_no_string", "warning", 24)]
-    assert vell.Document(binary).root.children[0].name == ""  # read as an empty text
+    assert [(d.kind, d.severity, d.position) for d in vell.verify(binary)] == [
+        ("offset_names_no_string", "warning", 24)]
+    # Read strictly, as check reads it, the offset is the fault in its place.
+    assert [(d.kind, d.severity, d.position) for d in vell.check(binary)] == [
+        ("damaged_offset", "error", 24)]
+    with pytest.raises(vell.Error) as caught:
+        vell.Document(binary)
+    assert (caught.value.kind, caught.value.position) == ("damaged_offset", 24)
+    # Read as the programs read, it is an empty text.
+    assert vell.Document(binary, strict=False).root.children[0].name == ""
 
 
 def test_a_damaged_file_is_a_finding_of_check_and_an_error_of_verify():

@@ -26,12 +26,31 @@ def converts_as_the_program(convert, switch, data, program):
 def test_compile_writes_what_the_program_writes(source, program):
     binary = converts_as_the_program(vell.compile, "-c", source.read_bytes(), program)
     if binary is not None:
-        assert vell.decompile(binary) == program.convert("-d", binary)[0]
+        assert vell.decompile(binary, strict=False) == program.convert("-d", binary)[0]
+
+
+def lenient_decompile(data):
+    return vell.decompile(data, strict=False)
 
 
 @pytest.mark.parametrize("source", binaries(), ids=file_id)
-def test_decompile_writes_what_the_program_writes(source, program):
-    converts_as_the_program(vell.decompile, "-d", source.read_bytes(), program)
+def test_lenient_decompile_writes_what_the_program_writes(source, program):
+    converts_as_the_program(lenient_decompile, "-d", source.read_bytes(), program)
+
+
+@pytest.mark.parametrize("source", binaries(), ids=file_id)
+def test_strict_decompile_gives_the_lenient_text_or_a_fault_with_its_place(source):
+    data = source.read_bytes()
+    try:
+        text = vell.decompile(data)
+    except vell.Error as error:
+        if error.kind.startswith("damaged_") and error.kind != "damaged_too_short":
+            assert error.position is not None or error.kind == "damaged_header"
+        if error.kind == "not_textable":
+            assert error.reason and error.reason in str(error)
+            vell.Document(data)  # the file itself is sound
+        return
+    assert text == vell.decompile(data, strict=False)
 
 
 def as_bytearray(data):
@@ -111,3 +130,31 @@ def test_binary_faults_are_the_same_for_decompile_and_document(binary, kind, mes
         error = caught.value
         assert (error.kind, error.message, error.line, error.position) == \
             (kind, message, None, position)
+
+
+def cut_after_a_zero_byte():
+    binary = vell.compile(b"XMLB r {\r\nkey = value ;\r\n}\r\n")
+    return binary[: binary.rindex(b"\0", 0, len(binary) - 1) + 1]
+
+
+def test_a_cut_file_is_damaged_everywhere_unless_read_leniently(program):
+    cut = cut_after_a_zero_byte()
+    for read in (vell.decompile, vell.Document):
+        with pytest.raises(vell.Error) as refused:
+            read(cut)
+        assert refused.value.kind == "damaged_offset_past_end"
+        assert refused.value.position == 28  # the value's offset word
+    assert [(d.kind, d.severity) for d in vell.check(cut)][0] == ("damaged_offset_past_end", "error")
+    assert vell.decompile(cut, strict=False) == program.convert("-d", cut)[0]
+    assert vell.Document(cut, strict=False).root["key"] == ""
+
+
+def test_a_string_the_text_cannot_carry_is_refused_and_named():
+    binary = vell.compile(b"XMLB r {\r\n   x = 1 ;\r\n}\r\n").replace(b"x\0", b"{\0")
+    with pytest.raises(vell.Error) as refused:
+        vell.decompile(binary)
+    assert refused.value.kind == "not_textable"
+    assert '"{"' in refused.value.reason and "opening line" in refused.value.reason
+    assert vell.decompile(binary, strict=False).count(b"{") == 2
+    assert [d.kind for d in vell.check(binary)] == ["not_textable"]
+

@@ -48,17 +48,18 @@ DOCUMENTS = documents()
 
 @pytest.mark.parametrize("binary", [d[1] for d in DOCUMENTS], ids=[d[0] for d in DOCUMENTS])
 def test_walking_gives_what_decompiling_prints(binary):
+    # Read as the programs read: some of the files are damaged on purpose.
     try:
-        text = vell.decompile(binary)
+        text = vell.decompile(binary, strict=False)
     except vell.Error as error:
         with pytest.raises(vell.Error) as caught:
-            vell.Document(binary)
+            vell.Document(binary, strict=False)
         assert caught.value.kind == error.kind
         return
-    raw = vell.Document(binary, raw=True)
+    raw = vell.Document(binary, raw=True, strict=False)
     assert printed(raw) == text
     # The same walk as str: each string encodes back to its exact bytes.
-    as_text = vell.Document(binary)
+    as_text = vell.Document(binary, strict=False)
     assert len(as_text) == len(raw) == sum(1 for _ in raw.groups())
     for (depth, group), (raw_depth, raw_group) in zip(as_text.groups(), raw.groups()):
         assert depth == raw_depth

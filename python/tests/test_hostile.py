@@ -32,13 +32,13 @@ def variants(seed):
 def test_documents_on_random_bytes_never_crash(seed):
     for data in variants(seed):
         try:
-            text = vell.decompile(data)
+            text = vell.decompile(data, strict=False)
         except vell.Error as error:
             with pytest.raises(vell.Error) as caught:
-                vell.Document(data)
+                vell.Document(data, strict=False)
             assert caught.value.kind == error.kind
             continue
-        document = vell.Document(data, raw=True)
+        document = vell.Document(data, raw=True, strict=False)
         walked = 0
         for _, group in document.groups():
             group.name, group.attributes, group.children

@@ -55,7 +55,11 @@ static void roundTrip(const char* examplePath) {
   CHECK(fault.code == VELL_OK && fault.message[0] == '\0', "success leaves no message");
   CHECK(vell_is_binary(binary.data, binary.size), "a compiled file starts with the header");
   CHECK(!vell_is_binary(text, size), "a text does not");
-  CHECK(!vell_is_binary(binary.data, 7), "seven bytes are no header");
+  CHECK(vell_is_binary(binary.data, 7), "seven bytes of the header are a binary file cut short");
+  CHECK(vell_detect(text, size) == VELL_FORM_TEXT && vell_detect(binary.data, binary.size) ==
+                                                         VELL_FORM_BINARY &&
+            vell_detect(NULL, 0) == VELL_FORM_EMPTY,
+        "one verdict on each form");
   CHECK(vell_decompile(binary.data, binary.size, &again, NULL) == VELL_OK, "it decompiles");
   CHECK(again.size == size && memcmp(again.data, text, size) == 0, "byte for byte");
   vell_bytes_free(&binary);
@@ -297,6 +301,49 @@ static void safeEditing(const char* examplePath) {
   free(text);
 }
 
+/* A binary file cut after a zero byte: strict reading (the default) refuses
+ * it with the offset's position, lenient reading decompiles it as the
+ * programs do, and vell_check gives the strict fault with its warnings. */
+static void strictReading(const char* examplePath) {
+  size_t size = 0;
+  char* text = readFile(examplePath, &size);
+  vell_bytes binary, lenient;
+  vell_fault fault;
+  vell_warnings* warnings = NULL;
+  vell_document* document = NULL;
+  size_t cut;
+  if (!text || vell_compile(text, size, &binary, NULL) != VELL_OK) {
+    CHECK(0, "the example compiles");
+    free(text);
+    return;
+  }
+  cut = binary.size - 2;
+  while (cut > 0 && binary.data[cut - 1] != '\0') --cut;
+  CHECK(vell_decompile(binary.data, cut, &lenient, &fault) == VELL_DAMAGED_OFFSET_PAST_END &&
+            fault.position > 8 && lenient.data == NULL,
+        "a cut file is damaged, at the offset that lies past its end");
+  CHECK(vell_document_open(binary.data, cut, &document, NULL) == VELL_DAMAGED_OFFSET_PAST_END,
+        "and does not open");
+  CHECK(vell_decompile_read(binary.data, cut, VELL_READ_LENIENT, &lenient, NULL) == VELL_OK &&
+            lenient.size > 0,
+        "read leniently it decompiles");
+  vell_bytes_free(&lenient);
+  CHECK(vell_document_open_read(binary.data, cut, VELL_READ_LENIENT, &document, NULL) == VELL_OK,
+        "and opens");
+  vell_document_close(document);
+  CHECK(vell_check(binary.data, cut, &warnings, &fault) == VELL_DAMAGED_OFFSET_PAST_END &&
+            warnings != NULL && strcmp(fault.message,
+                                       "Error: Input file is damaged (offset past the end of "
+                                       "the file: the file is cut short)") == 0,
+        "check gives the strict fault");
+  vell_warnings_free(warnings);
+  CHECK(vell_check(text, size, &warnings, &fault) == VELL_OK && vell_warnings_count(warnings) == 0,
+        "the example checks clean");
+  vell_warnings_free(warnings);
+  vell_bytes_free(&binary);
+  free(text);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: %s EXAMPLE_TEXT LAYOUT_TEXT\n", argv[0]);
@@ -308,6 +355,7 @@ int main(int argc, char** argv) {
   document(argv[2]);
   manyAttributes();
   safeEditing(argv[1]);
+  strictReading(argv[1]);
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
 }

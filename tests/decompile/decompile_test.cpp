@@ -29,7 +29,7 @@ using testing::kNone;
 using testing::rootWithChildren;
 
 std::string decompiled(std::string_view binary) {
-  Result<std::string> text = decompile(binary);
+  Result<std::string> text = decompile(binary, Reading::lenient);
   if (!text) return "fault: " + text.fault().message();
   return *text;
 }
@@ -121,12 +121,12 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
        "Error: Input file is damaged (string pool start out of range)"},
   };
   for (const DamagedCase& c : cases) {
-    const Result<std::string> text = decompile(c.binary);
+    const Result<std::string> text = decompile(c.binary, Reading::lenient);
     ASSERT_FALSE(text.ok()) << c.what;
     EXPECT_EQ(text.fault().kind(), c.kind) << c.what;
     EXPECT_EQ(text.fault().message(), c.message) << c.what;
     EXPECT_TRUE(text.fault().isDataFault()) << c.what;
-    const Result<Document> document = Document::open(c.binary);
+    const Result<Document> document = Document::open(c.binary, Reading::lenient);
     ASSERT_FALSE(document.ok()) << c.what;
     EXPECT_EQ(document.fault(), text.fault()) << c.what;
   }
@@ -249,7 +249,7 @@ TEST(Decompile, PlacesRecordsAndFindsStringsAsDefined) {
     const auto plain = testing::plainDecompile(c.binary);
     ASSERT_TRUE(std::holds_alternative<std::string>(plain)) << c.what;
     EXPECT_EQ(std::get<std::string>(plain), c.text) << c.what << " (plain reading)";
-    const Result<Document> document = Document::open(c.binary);
+    const Result<Document> document = Document::open(c.binary, Reading::lenient);
     ASSERT_TRUE(document.ok()) << c.what;
     EXPECT_EQ(testing::documentText(*document), c.text) << c.what << " (document walk)";
   }
@@ -293,7 +293,7 @@ int depthOfLastRecord(std::uint32_t levels, std::vector<std::uint32_t> announcin
     builder.words({poolStart, announces ? last : kNone, child, 0});
   }
   builder.words({poolStart, kNone, kNone, 0}).text("g");
-  const Result<Document> document = Document::open(builder.bytes());
+  const Result<Document> document = Document::open(builder.bytes(), Reading::lenient);
   if (!document) return -2;
   int depth = 0;
   for (Group group = document->root();; ++depth) {
@@ -345,7 +345,7 @@ TEST(BinaryIndex, ADeepLinkOverwrittenAfterACutNoLongerMatches) {
   builder.words({poolStart, kNone, kNone, 0}).text("g");
   const std::string binary = builder.bytes();
   EXPECT_EQ(decompiled(binary), std::get<std::string>(testing::plainDecompile(binary)));
-  const Result<Document> document = Document::open(binary);
+  const Result<Document> document = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(document.ok());
   EXPECT_EQ(document->groupCount(), std::size_t{kChainA + kChainB});
 }
@@ -359,7 +359,7 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
   for (bool aside : {false, true}) {
     for (int accepted : {0, 1, 3}) {
       testing::RecordingSink sink({.accepted = accepted, .aside = aside});
-      const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
+      const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
       ASSERT_TRUE(fault.has_value());
       EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
       EXPECT_FALSE(fault->isDataFault());
@@ -374,7 +374,7 @@ TEST(Decompile, ADamagedFileSendsNothing) {
   // last record claims a pair that runs into the pool.
   testing::RecordingSink sink;
   const std::optional<Fault> fault =
-      detail::decompileBinary(testing::overrunBehindManyRecords(), sink);
+      detail::decompileBinary(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
   EXPECT_EQ(sink.calls(), 0);
@@ -388,7 +388,7 @@ TEST(Decompile, ASinkThatDropsItsBytesOnAFaultIsWrittenWhileTheFileIsWalked) {
     testing::RecordingSink sink(
         {.accepted = accepted, .dropsOnFault = true, .aside = accepted == 1000});
     const std::optional<Fault> fault =
-        detail::decompileBinary(testing::overrunBehindManyRecords(), sink);
+        detail::decompileBinary(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
     EXPECT_GT(sink.calls(), 1) << accepted;
@@ -413,7 +413,7 @@ TEST(Decompile, TheTextSizeIsKnownBeforeWriting) {
   }
   int sized = 0;
   for (const std::string& file : files) {
-    const Result<std::string> text = decompile(file);
+    const Result<std::string> text = decompile(file, Reading::lenient);
     if (!text) continue;
     detail::BinaryIndex index;
     ASSERT_FALSE(detail::indexBinaryFile(file, index));

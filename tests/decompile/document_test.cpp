@@ -39,7 +39,7 @@ std::string pairs(AttributeRange attributes) {
 
 TEST(Document, AnswersTheLayoutExample) {
   const std::string binary = testing::cfgExampleBinary();
-  Result<Document> opened = Document::open(binary);
+  Result<Document> opened = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(opened.ok());
   const Document document = std::move(opened.value());
   EXPECT_EQ(document.groupCount(), 5u);
@@ -90,7 +90,7 @@ TEST(Document, AttributesRunAcrossEveryRecordReadIntoAGroup) {
                                  .texts({"r", "a", "b", "c", "d"})
                                  .bytes();
   ASSERT_EQ(binary.size(), 154u);
-  Result<Document> document = Document::open(binary);
+  Result<Document> document = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(document.ok());
   const Group root = document->root();
   EXPECT_EQ(root.name(), "c");
@@ -100,17 +100,17 @@ TEST(Document, AttributesRunAcrossEveryRecordReadIntoAGroup) {
   EXPECT_EQ(std::distance(root.attributes().begin(), root.attributes().end()), 4);
   EXPECT_EQ(names(root.children()), std::vector<std::string>{"d"});
   EXPECT_EQ(pairs(root.children().begin().operator*().attributes()), "a=c;");
-  EXPECT_EQ(testing::documentText(*document), *decompile(binary));
+  EXPECT_EQ(testing::documentText(*document), *decompile(binary, Reading::lenient));
 }
 
 TEST(Document, MovesKeepGroupsValid) {
   const std::string binary = testing::cfgExampleBinary();
-  Result<Document> opened = Document::open(binary);
+  Result<Document> opened = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(opened.ok());
   const Group item = *opened->root().children().begin();
   Document moved = std::move(opened.value());
   EXPECT_EQ(item.attribute("id"), "1");
-  Result<Document> other = Document::open(binary);
+  Result<Document> other = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(other.ok());
   Document assigned = std::move(other.value());
   assigned = std::move(moved);
@@ -123,8 +123,8 @@ TEST(Document, WalksEqualDecompilingForEverySeedFile) {
   for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const Result<std::string> text = decompile(bytes);
-    const Result<Document> document = Document::open(bytes);
+    const Result<std::string> text = decompile(bytes, Reading::lenient);
+    const Result<Document> document = Document::open(bytes, Reading::lenient);
     const std::string name = entry.path().filename().string();
     ASSERT_EQ(document.ok(), text.ok()) << name;
     ++files;
@@ -169,7 +169,7 @@ TEST(DeepDocument, AMillionLevelsOpenWalkAndDecompileWithoutRecursion) {
   const std::string binary = chainBinary(kLevels);
   ASSERT_EQ(binary.size(), 16'000'010u);
 
-  Result<Document> document = Document::open(binary);
+  Result<Document> document = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(document.ok());
   EXPECT_EQ(document->groupCount(), kLevels);
   std::uint32_t depth = 0;
@@ -184,7 +184,7 @@ TEST(DeepDocument, AMillionLevelsOpenWalkAndDecompileWithoutRecursion) {
   // The whole text would be terabytes of indentation: a sink that takes a
   // few blocks and then fails ends the writing after the first failed block.
   testing::RecordingSink sink({.accepted = 3});
-  const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
+  const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
   EXPECT_EQ(sink.calls(), 4);
@@ -203,10 +203,10 @@ TEST(DeepDocument, DeepChainsDecompileWhole) {
       expected.append(3 * depth, ' ');
       expected += depth != 0 ? "}\r\n\r\n" : "}\r\n";
     }
-    const Result<std::string> text = decompile(binary);
+    const Result<std::string> text = decompile(binary, Reading::lenient);
     ASSERT_TRUE(text.ok());
     EXPECT_TRUE(*text == expected) << levels << " levels";
-    const Result<Document> document = Document::open(binary);
+    const Result<Document> document = Document::open(binary, Reading::lenient);
     ASSERT_TRUE(document.ok());
     EXPECT_TRUE(testing::documentText(*document) == expected) << levels << " levels";
   }

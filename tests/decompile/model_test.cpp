@@ -151,11 +151,11 @@ void damage(std::string& bytes, std::mt19937& random) {
 
 void expectAgreement(const std::string& bytes, const std::string& what) {
   const auto plain = testing::plainDecompile(bytes);
-  const Result<std::string> text = decompile(bytes);
-  const Result<Document> document = Document::open(bytes);
+  const Result<std::string> text = decompile(bytes, Reading::lenient);
+  const Result<Document> document = Document::open(bytes, Reading::lenient);
   // Written as it is walked: the same fault, found as late in the file.
   testing::RecordingSink walkedOnce({.dropsOnFault = true});
-  const std::optional<Fault> walkedOnceFault = detail::decompileBinary(bytes, walkedOnce);
+  const std::optional<Fault> walkedOnceFault = detail::decompileBinary(bytes, walkedOnce, vell::Reading::lenient);
   if (std::holds_alternative<FaultKind>(plain)) {
     ASSERT_FALSE(text.ok()) << what;
     EXPECT_EQ(text.fault().kind(), std::get<FaultKind>(plain)) << what;
@@ -223,7 +223,7 @@ TEST(Model, ATextLongerThanTheBufferIsWrittenWhole) {
   const std::string value = "r";
   std::string key;
   for (char c : longText) key += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  const Result<std::string> text = decompile(binary);
+  const Result<std::string> text = decompile(binary, Reading::lenient);
   ASSERT_TRUE(text.ok());
   EXPECT_TRUE(*text == "XMLB r {\r\n" + key + " = r ;\r\n}\r\n");
 }

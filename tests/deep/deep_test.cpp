@@ -67,7 +67,7 @@ TEST(Deep, AMillionLevelsStopWritingAtTheFirstRefusedBlock) {
   const std::string binary = testing::chainBinary(kMillion);
   constexpr std::uint64_t kTaken = std::uint64_t{64} << 20;
   FillingSink sink(kTaken);
-  const std::optional<Fault> fault = detail::decompileBinary(binary, sink);
+  const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
   // The blocks the sink took and the one it refused, no more.
@@ -134,7 +134,7 @@ TEST(Limits, PositionsNearTheTopOf32BitsDoNotWrap) {
   file.putWord(16, testing::kNoLinkWord);
   file.putWord(20, 0x1FFFFFFFu);  // 8 x 0x1FFFFFFF = 0xFFFFFFF8 bytes of pairs
   file.putByte(poolStart, 'x');
-  const Result<Document> document = Document::open(file.view());
+  const Result<Document> document = Document::open(file.view(), Reading::lenient);
   ASSERT_FALSE(document);
   EXPECT_EQ(document.fault().kind(), FaultKind::damagedRecordOverrun);
 }

@@ -49,8 +49,13 @@ TEST(Verify, AFileCutAfterAnyZeroByteIsFlagged) {
       if (!warnings) continue;
       ASSERT_FALSE(warnings->empty()) << "cut after byte " << i;
       EXPECT_EQ(warnings->front().kind, WarningKind::offsetPastEnd);
-      // Decompiling still reads it, as it always has.
-      EXPECT_TRUE(decompile(cut));
+      // Read as the programs read, it still decompiles; read strictly, the
+      // first such offset is the fault, at the warning's position.
+      EXPECT_TRUE(decompile(cut, Reading::lenient));
+      const Result<std::string> strict = decompile(cut);
+      ASSERT_FALSE(strict) << "cut after byte " << i;
+      EXPECT_EQ(strict.fault().kind(), FaultKind::damagedOffsetPastEnd);
+      EXPECT_EQ(strict.fault().position(), warnings->front().position);
     }
   }
 }
@@ -98,7 +103,7 @@ TEST(Verify, GivesTheFaultOpeningGives) {
   for (const std::string& bytes : {std::string(), std::string(5, 'x'), std::string("\xB1\x11\0\0\1\0\0\0\x0C\0\0\0", 12)}) {
     const Result<std::vector<Warning>> warnings = verify(bytes);
     ASSERT_FALSE(warnings);
-    EXPECT_EQ(warnings.fault(), Document::open(bytes).fault());
+    EXPECT_EQ(warnings.fault(), Document::open(bytes, Reading::lenient).fault());
   }
 }
 

@@ -33,7 +33,7 @@ std::vector<std::pair<std::string, std::string>> projectBinaries() {
       if (!entry.is_regular_file()) continue;
       const std::string bytes = readFile(entry.path());
       const std::string ext = entry.path().extension().string();
-      if (ext == ".bin" && decompile(bytes)) {
+      if (ext == ".bin" && decompile(bytes, Reading::lenient)) {
         files.emplace_back(entry.path().string(), bytes);
       } else if (ext == ".txt") {
         Result<std::string> binary = compile(bytes);
@@ -63,18 +63,22 @@ TEST(JsonRoundTrip, EveryProjectFileComesBackAsTheTreeItHeld) {
   ASSERT_GT(files.size(), 30u);
   for (const auto& [name, binary] : files) {
     SCOPED_TRACE(name);
-    Result<std::string> json = binaryToJson(binary);
+    // Read as the programs read: some of the files are damaged on purpose.
+    Result<std::string> json = binaryToJson(binary, Reading::lenient);
     ASSERT_TRUE(json) << json.fault().message();
     EXPECT_TRUE(nlohmann::json::accept(*json));
     const std::string back = toBinary(*json);
     // The tree is kept: the file written from the JSON gives the same JSON
-    // and the same text.
+    // and the same text, and is sound.
     Result<std::string> again = binaryToJson(back);
-    ASSERT_TRUE(again);
+    ASSERT_TRUE(again) << again.fault().message();
     EXPECT_EQ(*again, *json);
-    EXPECT_EQ(*decompile(back), *decompile(binary));
+    const Result<std::string> backText = decompile(back, Reading::lenient);
+    const Result<std::string> text = decompile(binary, Reading::lenient);
+    ASSERT_TRUE(backText && text);
+    EXPECT_EQ(*backText, *text);
     // A file the compiler wrote comes back byte for byte.
-    Result<std::string> canonical = compile(*decompile(binary));
+    Result<std::string> canonical = compile(*text);
     if (canonical && *canonical == binary) {
       EXPECT_EQ(back, binary);
     }

@@ -49,7 +49,9 @@ TEST(Agreement, EveryCompiledFileWalksToTheTreeDecompilingPrints) {
     const Result<std::string> binary = compile(readFile(source));
     if (!binary) continue;
     ++compiled;
-    const Result<std::string> text = decompile(*binary);
+    // Read as the programs read: a compiled text may hold strings that its
+    // text form does not carry, which strict decompiling refuses.
+    const Result<std::string> text = decompile(*binary, Reading::lenient);
     ASSERT_TRUE(text) << source << ": " << text.fault().message();
     const Result<Document> document = Document::open(*binary);
     ASSERT_TRUE(document) << source << ": " << document.fault().message();

@@ -53,7 +53,7 @@ std::vector<Sample> samples() {
       if (!binary) continue;
       bytes = *binary;
     }
-    if (Document::open(bytes).ok()) out.push_back({file.filename().string(), std::move(bytes)});
+    if (Document::open(bytes, Reading::lenient).ok()) out.push_back({file.filename().string(), std::move(bytes)});
   }
   return out;
 }
@@ -99,9 +99,9 @@ TEST(Walk, OrderAndDepthsGiveTheDecompiledText) {
   const std::vector<Sample> all = samples();
   ASSERT_GE(all.size(), 20u);
   for (const Sample& sample : all) {
-    const Result<Document> document = Document::open(sample.binary);
+    const Result<Document> document = Document::open(sample.binary, Reading::lenient);
     ASSERT_TRUE(document) << sample.name;
-    const Result<std::string> text = decompile(sample.binary);
+    const Result<std::string> text = decompile(sample.binary, Reading::lenient);
     ASSERT_TRUE(text) << sample.name;
     EXPECT_EQ(textFromWalk(*document), *text) << sample.name;
 
@@ -165,7 +165,7 @@ std::optional<std::size_t> firstMatch(const std::vector<Node>& nodes, std::size_
 TEST(Find, FollowsTheFirstMatchAtEveryStep) {
   std::size_t paths = 0;
   for (const Sample& sample : samples()) {
-    const Result<Document> document = Document::open(sample.binary);
+    const Result<Document> document = Document::open(sample.binary, Reading::lenient);
     ASSERT_TRUE(document) << sample.name;
     const std::vector<Group> walk(document->groups().begin(), document->groups().end());
     const std::vector<Node> nodes = plainTree(walk);
@@ -236,7 +236,7 @@ TEST(Find, PathsOnAFixtureWithRepeatedAndEmptyNames) {
 TEST(Children, ByNameSizesAndAlgorithms) {
   std::size_t groupsSeen = 0;
   for (const Sample& sample : samples()) {
-    const Result<Document> document = Document::open(sample.binary);
+    const Result<Document> document = Document::open(sample.binary, Reading::lenient);
     ASSERT_TRUE(document) << sample.name;
     for (const Group group : document->groups()) {
       ++groupsSeen;

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   "novalue.txt:2: Error: Check line 2 for a value after the equals sign\n"
-                  "open.binb: Error: Input file is damaged (last string not terminated)\n",
+                  "open.binb: Error: Input file is damaged (last string not terminated) at byte 12\n",
                   "",
                   {}},
         BatchCase{"CheckMissingOnly",

@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, std::string>> projectBinaries() {
       const std::string ext = entry.path().extension().string();
       const std::string name = entry.path().parent_path().filename().string() + "/" +
                                entry.path().filename().string();
-      if (ext == ".bin" && decompile(bytes)) {
+      if (ext == ".bin" && decompile(bytes, Reading::lenient)) {
         files.emplace_back(name, bytes);
       } else if (ext == ".txt") {
         if (Result<std::string> binary = compile(bytes)) files.emplace_back(name + "b", *binary);
@@ -75,14 +75,15 @@ TEST_F(ToolTest, EveryProjectFileMakesTheRoundTripThroughJson) {
   for (const auto& [name, binary] : files) {
     SCOPED_TRACE(name);
     write("in.txtb", binary);
-    const ProcessResult dumped = vell({"dump", "--json", "in.txtb"});
+    // Some of the files are damaged on purpose: read as the programs read.
+    const ProcessResult dumped = vell({"dump", "--json", "--lenient", "in.txtb"});
     ASSERT_TRUE(ended(dumped, 0, dumped.out, ""));
     const ProcessResult back = vell({"compile", "--json", "-o", "-", "-"}, dumped.out);
     ASSERT_TRUE(ended(back, 0, back.out, ""));
     // The file the compiler writes for the same tree is the input itself
     // when the compiler wrote it; any other file keeps its tree, also one
     // whose names the text form cannot hold.
-    const Result<std::string> canonical = compile(*decompile(binary));
+    const Result<std::string> canonical = compile(*decompile(binary, Reading::lenient));
     if (canonical && *canonical == binary) {
       EXPECT_TRUE(e2e::sameBytes(back.out, binary));
     } else {

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  1,
                  "in.binb: Error: Input file is damaged (group record runs into the string "
-                 "pool)\n"},
+                 "pool) at byte 800004\n"},
         KeptCase{
             "MissingInput",
             {{"kept.bin", kOld}},

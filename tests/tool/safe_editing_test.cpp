@@ -164,11 +164,18 @@ TEST_F(SafeEditing, CheckStrictFlagsABinaryFileCutAfterAnyZeroByte) {
   for (const std::string& cut : cuts) {
     EXPECT_NE(result.err.find(cut + ":"), std::string::npos) << cut;
   }
-  // Without --strict the warnings alone leave the status 0.
+  // A cut file is damaged: without --strict too, as decompiling refuses it,
+  // with the first offset past the end as the fault.
   const std::string lastCut = cuts.back();
-  const ProcessResult lenient = vell({"check", lastCut});
-  EXPECT_EQ(lenient.exitCode, 0);
-  EXPECT_EQ(lenient.err.rfind(lastCut + ": warning: byte ", 0), 0u) << lenient.err;
+  const ProcessResult plain = vell({"check", lastCut});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.err.find(lastCut + ": Error: Input file is damaged (offset past the end of the "
+                                     "file: the file is cut short) at byte "),
+            std::string::npos)
+      << plain.err;
+  const ProcessResult decompiled = vell({"decompile", "-o", "-", lastCut});
+  EXPECT_EQ(decompiled.exitCode, 1);
+  EXPECT_EQ(decompiled.out, "");
 }
 
 }  // namespace
