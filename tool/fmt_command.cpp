@@ -1,5 +1,6 @@
 #include "fmt_command.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -39,8 +40,9 @@ FmtTarget targetOf(const Request& request, const std::string& file) {
 }
 
 std::optional<JobFault> writeStandardOutput(const std::string& text) {
+  errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return JobFault::from(Fault(ProgramFault::outputNotWritten));
+    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), errno);
   }
   return std::nullopt;
 }

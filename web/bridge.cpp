@@ -14,11 +14,13 @@
 #include "vell_json.hpp"
 
 extern "C" EMSCRIPTEN_KEEPALIVE vell_code vell_web_json(const char* binary, size_t size,
-                                                         vell_bytes* out, vell_fault* fault) {
+                                                         vell_reading reading, vell_bytes* out,
+                                                         vell_fault* fault) {
   *out = vell_bytes{nullptr, 0};
   try {
-    vell::Result<std::string> json =
-        vell::json::binaryToJson(size ? std::string_view(binary, size) : std::string_view());
+    vell::Result<std::string> json = vell::json::binaryToJson(
+        size ? std::string_view(binary, size) : std::string_view(),
+        reading == VELL_READ_LENIENT ? vell::Reading::lenient : vell::Reading::strict);
     if (!json) return vell::detail::reportToC(json.fault(), fault);
     char* block = static_cast<char*>(std::malloc(json->size() + 1));
     if (!block) throw std::bad_alloc();

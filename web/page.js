@@ -119,14 +119,15 @@ function pump() {
   const item = items.get(id);
   item.state.textContent = 'reading';
   setStatus(`Reading ${item.file.name}…`, 0);
-  worker.postMessage({type: 'convert', id, file: item.file});
+  worker.postMessage({type: 'convert', id, file: item.file, lenient: item.lenient});
 }
 
 // Asks the worker about a file, first giving it the file again if a new
 // worker has taken over since it was converted.
 function ask(item, type) {
   if (!workerFiles.has(item.id)) {
-    worker.postMessage({type: 'convert', id: item.id, file: item.file, quiet: true});
+    worker.postMessage({type: 'convert', id: item.id, file: item.file, quiet: true,
+                        lenient: item.lenient});
     workerFiles.add(item.id);
   }
   worker.postMessage({type, id: item.id});
@@ -140,7 +141,9 @@ function addFiles(fileList) {
     node.querySelector('.input-name').textContent = file.name;
     node.querySelector('.output-name').textContent = '…';
     node.querySelector('.sizes').textContent = bytesText(file.size);
-    const item = {id, file, node, state: node.querySelector('.state'), binary: null};
+    // Each file keeps the reading asked for when it was dropped.
+    const item = {id, file, node, state: node.querySelector('.state'), binary: null,
+                  lenient: $('lenient').checked};
     item.state.textContent = 'waiting';
     items.set(id, item);
     waiting.push(id);
@@ -192,11 +195,13 @@ function offerDownload(item, blob, name, kind) {
   if (kind !== 'output') link.click();
 }
 
-// A fault as `vell` prints it, FILE:LINE: MESSAGE, and the lines around it.
+// A fault as `vell` prints it, FILE:LINE: MESSAGE (a binary file's with
+// "at byte N"), and the lines around it.
 function showFault(item, fault, context) {
   const where = fault.line ? `${item.file.name}:${fault.line}` : item.file.name;
   const shown = item.node.querySelector('.fault');
-  shown.textContent = `${where}: ${fault.message}`;
+  const at = fault.position ? ` at byte ${fault.position}` : '';
+  shown.textContent = `${where}: ${fault.message}${at}`;
   shown.hidden = false;
   const around = item.node.querySelector('.context');
   around.replaceChildren();

@@ -8,6 +8,7 @@ importScripts('vell.js');
 
 const FAULT_SIZE = 152;       // vell_fault: code, 64-bit line and position, char message[128]
 const FAULT_LINE = 8;
+const FAULT_POSITION = 16;
 const FAULT_MESSAGE = 24;
 const VELL_OK = 0;
 const VELL_OUT_OF_MEMORY = 7;
@@ -37,9 +38,10 @@ function readFault(pointer) {
   const view = new DataView(heap().buffer);
   const code = view.getInt32(pointer, true);
   const line = Number(view.getBigUint64(pointer + FAULT_LINE, true));
+  const position = Number(view.getBigUint64(pointer + FAULT_POSITION, true));
   const bytes = heap().subarray(pointer + FAULT_MESSAGE, pointer + FAULT_MESSAGE + 128);
   const end = bytes.indexOf(0);
-  return {code, line, message: utf8.decode(bytes.subarray(0, end < 0 ? 128 : end))};
+  return {code, line, position, message: utf8.decode(bytes.subarray(0, end < 0 ? 128 : end))};
 }
 
 // The library's own fault for a code, also when the module cannot allocate.
@@ -105,14 +107,21 @@ async function readInto(id, file, quiet) {
   return input;
 }
 
-async function convert({id, file, quiet}) {
+// A binary file is read strictly (a damaged one is a fault) unless the page
+// asks for the programs' lenient reading.
+const VELL_READ_STRICT = 0;
+const VELL_READ_LENIENT = 1;
+
+async function convert({id, file, quiet, lenient}) {
   release({id});
   const input = await readInto(id, file, quiet);
   if (!input) {
     postMessage({type: 'done', id, quiet, fault: describe(VELL_OUT_OF_MEMORY), context: []});
     return;
   }
-  const entry = {name: file.name, input, size: file.size, binary: 0, binarySize: 0, output: 0};
+  const reading = lenient ? VELL_READ_LENIENT : VELL_READ_STRICT;
+  const entry = {name: file.name, input, size: file.size, binary: 0, binarySize: 0, output: 0,
+                 reading};
   files.set(id, entry);
   const binary = vell._vell_is_binary(input, file.size) !== 0;
   if (!quiet) postMessage({type: 'progress', id, stage: 'converting', done: file.size, total: file.size});
@@ -126,7 +135,7 @@ async function convert({id, file, quiet}) {
     return;
   }
   const started = performance.now();
-  const code = binary ? vell._vell_decompile(input, file.size, output, fault)
+  const code = binary ? vell._vell_decompile_read(input, file.size, reading, output, fault)
                       : vell._vell_compile(input, file.size, output, fault);
   const milliseconds = performance.now() - started;
   const result = {type: 'done', id, quiet, binary, milliseconds, inputSize: file.size};
@@ -153,16 +162,17 @@ async function convert({id, file, quiet}) {
   if (!quiet) warnings(id, entry, binary);
 }
 
-// What safe editing says about the file: lint for a text (also one with a
-// fault: the lines around it are still looked at), verify for a binary file.
+// What `vell check` says about the file, from the library's one check: the
+// warnings of a text (also one with a fault: the lines around it are still
+// looked at) or of a binary file, none where the fault lies.
 function warnings(id, entry, binary) {
   const listAt = vell._malloc(4 + FAULT_SIZE + WARNING_SIZE);
   const faultAt = listAt + 8;
   const warningAt = faultAt + FAULT_SIZE;
-  const code = binary ? vell._vell_verify(entry.input, entry.size, listAt, faultAt)
-                      : vell._vell_lint(entry.input, entry.size, listAt, faultAt);
-  if (code !== VELL_OK) {
-    // A binary file that cannot be opened has its fault shown already.
+  vell._vell_check(entry.input, entry.size, listAt, faultAt);
+  if (u32(listAt) === 0) {
+    // Out of memory, or a binary file that cannot be read at all: its
+    // fault is shown already.
     vell._free(listAt);
     postMessage({type: 'warnings', id, count: 0, warnings: [], mendable: false});
     return;
@@ -216,7 +226,8 @@ function tree({id}) {
   const scratch = vell._malloc(4 + 8 + 8 + 8 + FAULT_SIZE);
   const [documentAt, nameAt, keyAt, valueAt, faultAt] =
       [scratch, scratch + 4, scratch + 12, scratch + 20, scratch + 28];
-  const code = vell._vell_document_open(entry.binary, entry.binarySize, documentAt, faultAt);
+  const code = vell._vell_document_open_read(entry.binary, entry.binarySize, entry.reading,
+                                            documentAt, faultAt);
   if (code !== VELL_OK) {
     const fault = readFault(faultAt);
     vell._free(scratch);
@@ -253,7 +264,7 @@ function json({id}) {
   const entry = files.get(id);
   const output = vell._malloc(8 + FAULT_SIZE);
   const faultAt = output + 8;
-  const code = vell._vell_web_json(entry.binary, entry.binarySize, output, faultAt);
+  const code = vell._vell_web_json(entry.binary, entry.binarySize, entry.reading, output, faultAt);
   if (code !== VELL_OK) {
     const fault = readFault(faultAt);
     vell._free(output);

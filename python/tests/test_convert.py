@@ -5,7 +5,7 @@ import mmap
 import pytest
 
 import vell
-from conftest import binaries, file_id, texts
+from conftest import ROOT, binaries, file_id, texts
 
 
 def converts_as_the_program(convert, switch, data, program):
@@ -158,3 +158,43 @@ def test_a_string_the_text_cannot_carry_is_refused_and_named():
     assert vell.decompile(binary, strict=False).count(b"{") == 2
     assert [d.kind for d in vell.check(binary)] == ["not_textable"]
 
+
+
+def damaged_variants(sound):
+    """Cuts after each zero byte and each byte of the header and records
+    changed: the same table the library's and vell's tests run."""
+    for i in range(len(sound) - 1):
+        if sound[i] == 0:
+            yield sound[: i + 1]
+    pool_start = int.from_bytes(sound[8:12], "little")
+    for i in range(pool_start):
+        for change in (0x01, 0x80):
+            changed = bytearray(sound)
+            changed[i] ^= change
+            yield bytes(changed)
+
+
+HEADER = b"\xb1\x11\x00\x00\x01\x00\x00\x00"
+
+
+def test_every_cut_and_change_is_refused_or_read_as_the_programs_read_it():
+    refused = 0
+    example = (ROOT / "examples" / "config.txt").read_bytes()
+    for data in damaged_variants(vell.compile(example)):
+        try:
+            text = vell.decompile(data)
+        except vell.Error as error:
+            refused += 1
+            if error.kind == "not_textable":
+                vell.Document(data)
+                continue
+            with pytest.raises(vell.Error) as opened:
+                vell.Document(data)
+            assert (opened.value.kind, opened.value.position) == (error.kind, error.position)
+            if data[:8] == HEADER:  # a binary file by the one verdict: check agrees
+                errors = [d for d in vell.check(data) if d.severity == "error"]
+                assert [(d.kind, d.position) for d in errors] == [(error.kind, error.position)]
+            continue
+        assert text == vell.decompile(data, strict=False)
+        assert vell.decompile(vell.compile(text)) == text
+    assert refused > 100

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "compile/compile.hpp"
 #include "recording_sink.hpp"
 
 namespace vell {
@@ -61,6 +64,36 @@ TEST(OutputBuffer, NothingReachesTheSinkAfterAFailedWrite) {
       EXPECT_EQ(int(sink.writers.size()), failAt) << aside;
       EXPECT_EQ(sink.text, sent.substr(0, sink.text.size())) << aside;
     }
+  }
+}
+
+// A sink that throws on the writer thread has no caller there to reach: its
+// write fails like any other, and nothing follows it.
+TEST(OutputBuffer, ASinkThatThrowsAsideIsAFailedWrite) {
+  for (int failAt : {1, 2, 5}) {
+    testing::RecordingSink sink({.accepted = failAt - 1, .aside = true, .throws = true});
+    detail::OutputBuffer out(sink, 64);
+    const std::string sent = fill(out);
+    EXPECT_FALSE(out.finish()) << failAt;
+    EXPECT_EQ(int(sink.writers.size()), failAt);
+    EXPECT_EQ(sink.text, sent.substr(0, sink.text.size()));
+  }
+}
+
+// The fault of a failed write carries the system's error from the sink, at
+// the first write and at the last.
+TEST(OutputBuffer, AFailedWriteCarriesTheSystemsReason) {
+  std::string text = "XMLB r {\n";
+  for (int i = 0; i < 200000; ++i) text += "k" + std::to_string(i) + " = v ;\n";
+  text += "}\n";
+  // Some 2.9 MB of output: three writes of the buffer, the last in line.
+  for (int accepted : {0, 2}) {
+    testing::RecordingSink sink({.accepted = accepted, .aside = true, .error = ENOSPC});
+    const std::optional<Fault> fault = detail::compileText(text, sink);
+    ASSERT_TRUE(fault) << accepted;
+    EXPECT_EQ(fault->message(), "Error: Output file could not be written");
+    EXPECT_EQ(fault->systemError(), ENOSPC);
+    EXPECT_EQ(fault->reason(), std::strerror(ENOSPC));
   }
 }
 

@@ -80,6 +80,7 @@ struct Damaged {
   std::string bytes;
   FaultKind kind;
   std::uint64_t position;  // of the word or string at fault; 0 where there is none
+  bool strictOnly = false;  // the programs, reading leniently, convert it
 };
 
 std::vector<Damaged> damagedFiles() {
@@ -109,11 +110,30 @@ std::vector<Damaged> damagedFiles() {
        FaultKind::damagedRecordOverrun, 20},
       {"root with a sibling", BinaryBuilder().header().words({24, 40, kNone, 0}).text("a").bytes(),
        FaultKind::damagedRootSibling, 12},
+      // Read strictly only: the programs read each of these as other data.
+      {"another header", BinaryBuilder().words({0, 0}).words({24, kNone, kNone, 0}).text("r").bytes(),
+       FaultKind::damagedHeader, 0, true},
+      {"a name inside a string",
+       BinaryBuilder().header().words({40, kNone, 24, 0, 41, kNone, kNone, 0}).text("root").bytes(),
+       FaultKind::damagedOffset, 24, true},
+      {"a value past the end, as in a cut file",
+       BinaryBuilder().header().words({32, kNone, kNone, 1, 34, 99}).texts({"r", "k"}).bytes(),
+       FaultKind::damagedOffsetPastEnd, 28, true},
+      {"a child link that leads nowhere",
+       BinaryBuilder().header().words({24, kNone, 999, 0}).text("r").bytes(),
+       FaultKind::damagedLink, 16, true},
+      {"a record no link leads to",
+       BinaryBuilder().header().words({40, kNone, kNone, 0, 40, kNone, kNone, 0}).text("r").bytes(),
+       FaultKind::damagedStrayRecord, 24, true},
+      {"a negative attribute count",
+       BinaryBuilder().header().words({24, kNone, kNone, 0x80000000u}).text("r").bytes(),
+       FaultKind::damagedAttributeCount, 20, true},
   };
 }
 
 TEST(Agreement, DamagedFilesGiveOneFaultEveryWay) {
   for (const Damaged& file : damagedFiles()) {
+    EXPECT_EQ(decompile(file.bytes, Reading::lenient).ok(), file.strictOnly) << file.what;
     const Result<std::string> text = decompile(file.bytes);
     ASSERT_FALSE(text) << file.what;
     EXPECT_EQ(text.fault().kind(), file.kind) << file.what << ": " << text.fault().message();
@@ -138,6 +158,12 @@ TEST(Agreement, DamagedFilesGiveTheSameMessageInTheProgram) {
                     (folder / "out.txt").string()};
     const testing::ProcessResult run = testing::runProcess(request);
     ASSERT_TRUE(run.exited) << file.what << ": " << testing::describeEnd(run);
+    if (file.strictOnly) {
+      // The programs read as they always have: the lenient text.
+      EXPECT_EQ(testing::readFile(folder / "out.txt"), *decompile(file.bytes, Reading::lenient))
+          << file.what;
+      continue;
+    }
     const std::string expected = "\n" + Fault(file.kind).message() + "\n\nPress a key to quit";
     EXPECT_TRUE(run.out.size() >= expected.size() &&
                 run.out.compare(run.out.size() - expected.size(), expected.size(), expected) == 0)

@@ -122,27 +122,85 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A write that fails halfway: the file size limit stops the output after its
 // first block. The old output stays and the temporary file is removed.
-TEST_F(ToolTest, FailedWriteLeavesTheExistingOutputAndNoTemporaryFile) {
+// The output may grow only up to a limit, so that the first write, one in
+// the middle or the last one fails, for outputs below and above one buffer:
+// the old output stays as it was, no temporary file is left, and the message
+// carries the system's reason.
+struct WriteLimitCase {
+  std::string name;
+  bool compile;
+  int lines;
+  std::string where;
+};
+
+class FailedWrite : public ToolTest, public ::testing::WithParamInterface<WriteLimitCase> {};
+
+TEST_P(FailedWrite, LeavesTheExistingOutputAndNoTemporaryFile) {
   VELL_SKIP_UNDER_EMULATOR();
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit here";
+  const WriteLimitCase& c = GetParam();
   std::string big = "XMLB big {\n";
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < c.lines; ++i)
     big += "key" + std::to_string(i) + " = value " + std::to_string(i) + " ;\n";
   big += "}\n";
   write("big.txt", big);
-  write("big.txtb", kOld);
+  write("big.txtb", compiledByVellcompiler(big));
+  const std::string input = c.compile ? "big.txt" : "big.txtb";
+  const std::string output = c.compile ? "out.txtb" : "out.txt";
+  ASSERT_TRUE(ended(vell({c.compile ? "compile" : "decompile", "-o", output, input}), 0, "", ""));
+  const std::uint64_t whole = read(output).size();
+  const std::uint64_t limit = c.where == "first" ? 0 : c.where == "middle" ? whole / 2 : whole - 1;
+  write(output, kOld);
 
   testing::ProcessRequest request;
-  // The limit is 1 KiB or less, whatever unit the shell counts in; the
-  // signal a write beyond it raises is ignored, so the write fails instead.
-  request.argv = {
-      "/bin/sh",           "-c",      "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"",
-      toolPath().string(), "compile", "big.txt"};
+  // A write beyond the limit fails with EFBIG once the signal it raises is
+  // ignored, which the program inherits.
+  request.argv = {"/bin/sh", "-c",
+                  "trap '' XFSZ && exec prlimit --fsize=" + std::to_string(limit) +
+                      " \"$0\" \"$@\"",
+                  toolPath().string(), c.compile ? "compile" : "decompile", "-o", output, input};
   request.workingDirectory = dir().string();
   const ProcessResult result = testing::runProcess(request);
 
-  EXPECT_TRUE(ended(result, 3, "", "big.txtb: Error: Output file could not be written (File too large)\n"));
-  EXPECT_EQ(read("big.txtb"), kOld);
-  EXPECT_EQ(listing(), (std::set<std::string>{"big.txt", "big.txtb"}));
+  EXPECT_TRUE(ended(result, 3, "",
+                    output + ": Error: Output file could not be written (File too large)\n"));
+  EXPECT_EQ(read(output), kOld) << "limit " << limit << " of " << whole << " bytes";
+  EXPECT_EQ(listing(), (std::set<std::string>{"big.txt", "big.txtb", output}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWrite, FailedWrite,
+    ::testing::Values(WriteLimitCase{"CompileSmallFirst", true, 2000, "first"},
+                      WriteLimitCase{"CompileSmallLast", true, 2000, "last"},
+                      WriteLimitCase{"CompileLargeFirst", true, 60000, "first"},
+                      WriteLimitCase{"CompileLargeMiddle", true, 60000, "middle"},
+                      WriteLimitCase{"CompileLargeLast", true, 60000, "last"},
+                      WriteLimitCase{"DecompileSmallMiddle", false, 2000, "middle"},
+                      WriteLimitCase{"DecompileLargeFirst", false, 60000, "first"},
+                      WriteLimitCase{"DecompileLargeMiddle", false, 60000, "middle"},
+                      WriteLimitCase{"DecompileLargeLast", false, 60000, "last"}),
+    e2e::ByName{});
+
+// Standard output on a full device: every command that writes there names
+// the failure with the system's reason.
+TEST_F(ToolTest, AFullStandardOutputIsNamedWithTheSystemsReason) {
+  VELL_SKIP_UNDER_EMULATOR();
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  write("in.txt", "XMLB r {\n  slip = 1 ;\n}\n");
+  write("in.txtb", compiledByVellcompiler(exampleSource()));
+  const std::vector<std::vector<std::string>> commands{
+      {"fmt", "-o", "-", "in.txt"}, {"decompile", "-o", "-", "in.txtb"}, {"dump", "in.txtb"}};
+  for (const std::vector<std::string>& args : commands) {
+    testing::ProcessRequest request;
+    request.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", toolPath().string()};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.workingDirectory = dir().string();
+    const ProcessResult result = testing::runProcess(request);
+    EXPECT_TRUE(ended(result, 3, "",
+                      "<stdout>: Error: Output file could not be written (No space left on "
+                      "device)\n"))
+        << args[0];
+  }
 }
 
 // A named pipe cannot be replaced by a file: the output is written into it.

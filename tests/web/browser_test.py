@@ -105,7 +105,8 @@ def make_fixtures(work):
         'deep.txtb': header() + records + b'n\0',
         # A slip of hand editing: compiles, but the group's name reads "indow".
         'slips.txt': SLIPPED,
-        # A value offset past the end of the file: decompiles, with a warning.
+        # A value offset past the end of the file: damaged, at the offset's
+        # word (byte 28); read as the programs read, it decompiles.
         'cut.txtb': header() + words(32, 0xFFFFFFFF, 0xFFFFFFFF, 1, 34, 100) + b'r\0k\0',
     }
 
@@ -140,6 +141,17 @@ def native(program_dir, work, files):
         expected[name] = {'output': output, 'warnings': warnings,
                           'bytes': open(os.path.join(run, output), 'rb').read()}
     return expected
+
+
+def lenient_program_output(program_dir, work, name, data):
+    """What Velldecompile_SE writes for a file it reads as it always has."""
+    run = os.path.join(work, 'lenient')
+    os.makedirs(run, exist_ok=True)
+    with open(os.path.join(run, name), 'wb') as out:
+        out.write(data)
+    subprocess.run([os.path.join(program_dir, 'single', 'Velldecompile_SE'), name], cwd=run,
+                   stdin=subprocess.DEVNULL, capture_output=True, check=True)
+    return open(os.path.join(run, name[:-1]), 'rb').read()
 
 
 def results(browser):
@@ -412,6 +424,18 @@ def main():
         with open(os.path.join(work, 'page-time.txt'), 'w') as out:
             out.write('%.3f\n' % milliseconds)
         print('20 MB text compiled in the page in %.1f ms' % milliseconds)
+
+        # With the programs' lenient reading asked for, the cut file that was
+        # refused above converts to the program's bytes.
+        browser.evaluate('document.getElementById("lenient").click()')
+        lenient = lenient_program_output(program_dir, work, 'cut.txtb', files['cut.txtb'])
+        browser.pick_files([os.path.join(picked, 'cut.txtb')])
+        settled(browser, before + 6)
+        got = results(browser)[before + 5]
+        check(got['converted'] and got['download'] == 'cut.txt',
+              'cut.txtb read leniently converts (state %r, fault %r)' % (got['state'], got['fault']))
+        check(digest_of_download(browser, before + 5) == sha(lenient),
+              'cut.txtb read leniently gives the program\'s bytes')
 
         # Nothing was asked of any other origin.
         requests = [e['params']['request']['url'] for e in browser.page.events

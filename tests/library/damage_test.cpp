@@ -1,0 +1,112 @@
+// Every cut and every single-byte change of a few sound files, through every
+// reading the library offers. Strict reading refuses the file or gives the
+// programs' text for it; the document, check and decompiling agree on which
+// it is; and what strict decompiling writes compiles back to itself.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_contents.hpp"
+#include "vell/vell.hpp"
+
+namespace vell {
+namespace {
+
+struct Variant {
+  std::string what;
+  std::string bytes;
+};
+
+std::uint32_t wordAt(const std::string& bytes, std::size_t at) {
+  return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+         std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 |
+         std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+}
+
+// Cut after each zero byte and at each record's start; each byte of the
+// header and the records set to a few other values.
+std::vector<Variant> damaged(const std::string& sound) {
+  std::vector<Variant> out;
+  for (std::size_t i = 0; i + 1 < sound.size(); ++i) {
+    if (sound[i] == '\0') out.push_back({"cut after byte " + std::to_string(i), sound.substr(0, i + 1)});
+  }
+  const std::uint32_t poolStart = wordAt(sound, 8);
+  for (std::size_t record = 8; record < poolStart; record += 16 + 8 * std::size_t(wordAt(sound, record + 12))) {
+    out.push_back({"cut at the record at " + std::to_string(record), sound.substr(0, record)});
+  }
+  for (std::size_t i = 0; i < poolStart; ++i) {
+    for (const unsigned char change : {0x01, 0x80, 0xFF}) {
+      std::string bytes = sound;
+      bytes[i] = char(std::uint8_t(bytes[i]) ^ change);
+      out.push_back({"byte " + std::to_string(i) + " ^ " + std::to_string(change), bytes});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> soundFiles() {
+  std::vector<std::string> files;
+  for (const std::filesystem::path& source :
+       {std::filesystem::path(VELL_EXAMPLES_DIR) / "config.txt",
+        std::filesystem::path(VELL_FIXTURE_DIR) / "layout_example.txt"}) {
+    const Result<std::string> binary = compile(testing::readFile(source));
+    if (binary) files.push_back(*binary);
+  }
+  return files;
+}
+
+TEST(Damage, EveryCutAndChangeIsRefusedOrReadAsTheProgramsReadIt) {
+  const std::vector<std::string> files = soundFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::size_t refused = 0, read = 0;
+  for (const std::string& sound : files) {
+    for (const Variant& variant : damaged(sound)) {
+      SCOPED_TRACE(variant.what);
+      const Result<std::string> strict = decompile(variant.bytes);
+      const Result<std::string> lenient = decompile(variant.bytes, Reading::lenient);
+      const Result<Document> document = Document::open(variant.bytes);
+      const Result<Findings> found = check(variant.bytes);
+      ASSERT_TRUE(found);
+      if (strict) {
+        ++read;
+        // Sound: the programs' text, and it compiles back to a file of the
+        // same text.
+        ASSERT_TRUE(lenient);
+        EXPECT_EQ(*strict, *lenient);
+        ASSERT_TRUE(document);
+        const Result<std::string> again = compile(*strict);
+        ASSERT_TRUE(again);
+        const Result<std::string> text = decompile(*again);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, *strict);
+        if (found->form == Form::binary) EXPECT_FALSE(found->fault);
+        continue;
+      }
+      ++refused;
+      const Fault& fault = strict.fault();
+      if (fault.kind() == FaultKind::notTextable) {
+        // The file is sound; a string of it is not for the text form.
+        EXPECT_TRUE(document);
+        EXPECT_FALSE(fault.reason().empty());
+        continue;
+      }
+      ASSERT_FALSE(document);
+      EXPECT_EQ(document.fault(), fault);
+      // A binary file by the one verdict gets the same fault from check.
+      if (found->form == Form::binary) {
+        ASSERT_TRUE(found->fault);
+        EXPECT_EQ(*found->fault, fault);
+      }
+    }
+  }
+  // Both outcomes are met: a flip that lands on another string's start, or
+  // in a count's high bits read as a count of zero pairs, leaves a sound file.
+  EXPECT_GT(refused, 100u);
+  EXPECT_GT(read, 0u);
+}
+
+}  // namespace
+}  // namespace vell
