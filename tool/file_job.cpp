@@ -164,11 +164,10 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
                                       JobOutput& output) {
   const std::optional<std::string_view> bytes = input.readAll();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
-  if (detect(*bytes) == Form::text) {
-    return wrongInput("Error: Input file is a text source, not a binary file");
-  }
-  if (auto fault = output.open()) return fault;
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
+  // Read leniently too, a text source is not taken for a binary file.
+  if (detect(*bytes) == Form::text) return JobFault::from(Fault(FaultKind::textSource));
+  if (auto fault = output.open()) return fault;
   if (request.json) return output.finish(json::writeJson(*bytes, output.sink(), reading));
   return withHint(output.finish(detail::decompileBinary(*bytes, output.sink(), reading)), request);
 }

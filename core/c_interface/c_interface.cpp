@@ -50,6 +50,7 @@ vell_code codeOf(FaultKind kind) {
     case FaultKind::damagedStrayRecord: return VELL_DAMAGED_STRAY_RECORD;
     case FaultKind::damagedAttributeCount: return VELL_DAMAGED_ATTRIBUTE_COUNT;
     case FaultKind::notTextable: return VELL_NOT_TEXTABLE;
+    case FaultKind::textSource: return VELL_TEXT_SOURCE;
     default: return VELL_OTHER;
   }
 }
@@ -78,6 +79,7 @@ std::optional<FaultKind> kindOf(vell_code code) {
     case VELL_DAMAGED_STRAY_RECORD: return FaultKind::damagedStrayRecord;
     case VELL_DAMAGED_ATTRIBUTE_COUNT: return FaultKind::damagedAttributeCount;
     case VELL_NOT_TEXTABLE: return FaultKind::notTextable;
+    case VELL_TEXT_SOURCE: return FaultKind::textSource;
     default: return std::nullopt;
   }
 }

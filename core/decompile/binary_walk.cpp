@@ -1,5 +1,7 @@
 #include "binary_walk.hpp"
 
+#include "vell/reading.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -296,6 +298,10 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
   file = BinaryFile{};
   const std::uint64_t fileSize = bytes.size();
   if (fileSize == 0) return Fault(FaultKind::binaryBlank);
+  // Read strictly, a text source is named as one, whatever its size.
+  if (strictness != Strictness::lenient && detect(bytes) == Form::text) {
+    return Fault(FaultKind::textSource);
+  }
   if (fileSize < kSmallestFileSize) return Fault(FaultKind::damagedTooShort);
   if (fileSize > kMaxFileSize) return Fault(FaultKind::damagedTooLarge);
   if (strictness != Strictness::lenient && !startsWithHeader(bytes)) {

@@ -34,6 +34,7 @@ constexpr bool isLibraryKind(FaultKind kind) {
     case FaultKind::damagedStrayRecord:
     case FaultKind::damagedAttributeCount:
     case FaultKind::notTextable:
+    case FaultKind::textSource:
       return true;
   }
   return false;
@@ -88,6 +89,8 @@ constexpr std::array<FaultText, kLibraryFaultKinds> kLibraryTable{{
     {FaultKind::damagedAttributeCount, "Error: Input file is damaged (negative attribute count)",
      Layout::spaced, false, true},
     {FaultKind::notTextable, "Error: Input file holds a string the text form cannot carry",
+     Layout::spaced, false, true},
+    {FaultKind::textSource, "Error: Input file is a text source, not a binary file",
      Layout::spaced, false, true},
 }};
 

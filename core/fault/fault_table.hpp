@@ -12,7 +12,7 @@ namespace vell {
 
 namespace detail {
 // The number of kinds in the public FaultKind.
-inline constexpr std::size_t kLibraryFaultKinds = 23;
+inline constexpr std::size_t kLibraryFaultKinds = 24;
 }  // namespace detail
 
 namespace detail {

@@ -47,6 +47,9 @@ enum class FaultKind : std::uint8_t {
   // Decompiling strictly: a name, key or value that its text line would not
   // read back as the same string. Fault::reason() names it and what breaks.
   notTextable,
+  // Read strictly: bytes that detect() judges a text source, given where a
+  // binary file is expected.
+  textSource,
 };
 
 class Fault {

@@ -52,6 +52,7 @@ typedef enum vell_code {
   VELL_DAMAGED_STRAY_RECORD = 20,    /* a record that no link leads to */
   VELL_DAMAGED_ATTRIBUTE_COUNT = 21, /* an attribute count with its top bit set */
   VELL_NOT_TEXTABLE = 22,            /* decompiling: a string its text line would not read back */
+  VELL_TEXT_SOURCE = 23,             /* a text source where a binary file is expected */
   /* Anything the library's C++ interface reports that none of the above names. */
   VELL_OTHER = 99
 } vell_code;

@@ -36,6 +36,7 @@ const char* faultKindName(FaultKind kind) {
     case FaultKind::damagedStrayRecord: return "damaged_stray_record";
     case FaultKind::damagedAttributeCount: return "damaged_attribute_count";
     case FaultKind::notTextable: return "not_textable";
+    case FaultKind::textSource: return "text_source";
     default: return "other";
   }
 }

@@ -198,3 +198,14 @@ def test_every_cut_and_change_is_refused_or_read_as_the_programs_read_it():
         assert text == vell.decompile(data, strict=False)
         assert vell.decompile(vell.compile(text)) == text
     assert refused > 100
+
+
+def test_a_text_source_is_named_as_one_where_a_binary_file_is_expected(tmp_path):
+    path = tmp_path / "config.txt"
+    path.write_bytes((ROOT / "examples" / "config.txt").read_bytes())
+    for read in (lambda: vell.load(path), lambda: vell.Document(path.read_bytes()),
+                 lambda: vell.decompile(path.read_bytes())):
+        with pytest.raises(vell.Error) as refused:
+            read()
+        assert refused.value.kind == "text_source"
+        assert str(refused.value) == "Error: Input file is a text source, not a binary file"

@@ -59,6 +59,7 @@ std::string wideBinary(std::uint32_t groups, std::uint32_t attributes) {
 }
 
 TEST(Memory, OpeningAllocatesAtMostThirtyTwoBytesAGroup) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   constexpr std::uint32_t kGroups = 20000, kAttributes = 6;
   const std::string binary = wideBinary(kGroups, kAttributes);
   const std::size_t before = testing::heapCount.liveBytes;
@@ -93,6 +94,7 @@ TEST(Memory, OpeningAllocatesAtMostThirtyTwoBytesAGroup) {
 }
 
 TEST(Memory, DecompilingKeepsNothingPerAttribute) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   // The index, the buffer and the text: nothing per attribute or string.
   constexpr std::uint32_t kGroups = 2000, kAttributes = 40;
   const std::string binary = wideBinary(kGroups, kAttributes);

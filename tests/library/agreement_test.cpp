@@ -88,7 +88,7 @@ std::vector<Damaged> damagedFiles() {
   using testing::kNone;
   return {
       {"empty", "", FaultKind::binaryBlank, 0},
-      {"eleven bytes", std::string(11, '\1'), FaultKind::damagedTooShort, 0},
+      {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort, 0},
       {"pool start of 8", BinaryBuilder().header().words({8}).text("a").bytes(),
        FaultKind::damagedPoolStart, 8},
       {"pool start past the end", BinaryBuilder().header().words({99}).text("a").bytes(),
@@ -172,6 +172,26 @@ TEST(Agreement, DamagedFilesGiveTheSameMessageInTheProgram) {
   fs::remove_all(folder);
 }
 #endif
+
+// Where a binary file is expected, a text source is named as one; read as
+// the programs read, it is the damaged binary file they take it for.
+TEST(Agreement, ATextSourceIsNamedAsOneWhereABinaryFileIsExpected) {
+  for (const std::string text : {std::string("XMLB r {\r\n}\r\n"), std::string("abc"),
+                                 testing::readFile(fs::path(VELL_EXAMPLES_DIR) / "config.txt")}) {
+    EXPECT_EQ(detect(text), Form::text) << text;
+    const Result<std::string> decompiled = decompile(text);
+    ASSERT_FALSE(decompiled) << text;
+    EXPECT_EQ(decompiled.fault().message(), "Error: Input file is a text source, not a binary file");
+    const Result<Document> document = Document::open(text);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.fault(), decompiled.fault());
+    const Result<std::string> lenient = decompile(text, Reading::lenient);
+    ASSERT_FALSE(lenient);
+    EXPECT_NE(lenient.fault().kind(), FaultKind::textSource);
+  }
+  // A piece of a binary file's header is a binary file cut short.
+  EXPECT_EQ(decompile(std::string("\xB1\x11\0\0\1", 5)).fault().kind(), FaultKind::damagedTooShort);
+}
 
 TEST(Agreement, TextFaultsCarryTheirLine) {
   struct Case {

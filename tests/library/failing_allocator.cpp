@@ -1,5 +1,7 @@
 #include "failing_allocator.hpp"
 
+#include "new_replaceable.hpp"
+
 #include <cstdlib>
 #include <new>
 
@@ -30,9 +32,11 @@ std::uint64_t stopFailing() {
 
 }  // namespace vell::testing
 
+#if VELL_NEW_REPLACEABLE
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#endif

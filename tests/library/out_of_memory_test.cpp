@@ -7,6 +7,7 @@
 #include <string>
 
 #include "failing_allocator.hpp"
+#include "new_replaceable.hpp"
 #include "vell/vell.hpp"
 
 namespace vell {
@@ -43,6 +44,7 @@ std::uint64_t failEachAllocationInTurn(const std::function<bool(bool& faultWasMe
 }
 
 TEST(OutOfMemory, CompileReportsItAtEveryAllocation) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   const Result<std::string> expected = compile(kText);
   ASSERT_TRUE(expected);
   const std::uint64_t runs = failEachAllocationInTurn([](bool& faultWasMemory) {
@@ -54,6 +56,7 @@ TEST(OutOfMemory, CompileReportsItAtEveryAllocation) {
 }
 
 TEST(OutOfMemory, DecompileReportsItAtEveryAllocation) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   const Result<std::string> binary = compile(kText);
   ASSERT_TRUE(binary);
   const std::uint64_t runs = failEachAllocationInTurn([&](bool& faultWasMemory) {
@@ -65,6 +68,7 @@ TEST(OutOfMemory, DecompileReportsItAtEveryAllocation) {
 }
 
 TEST(OutOfMemory, OpeningADocumentReportsItAtEveryAllocation) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   const Result<std::string> binary = compile(kText);
   ASSERT_TRUE(binary);
   const std::uint64_t runs = failEachAllocationInTurn([&](bool& faultWasMemory) {

@@ -56,7 +56,7 @@ TEST(OutputMemory, BothDirectionsWriteTheSameBytesAsIntoAString) {
 TEST(OutputMemory, NothingIsTakenForAFaultyInput) {
   RecordingMemory memory;
   EXPECT_EQ(compileInto("XMLB r {\n}\n}", memory), Fault(FaultKind::bracketCount, 3));
-  EXPECT_EQ(decompileInto(std::string(11, '\1'), memory), Fault(FaultKind::damagedTooShort));
+  EXPECT_EQ(decompileInto(std::string(11, '\0'), memory), Fault(FaultKind::damagedTooShort));
   EXPECT_TRUE(memory.sizes.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "failing_allocator.hpp"
+#include "new_replaceable.hpp"
 #include "file_contents.hpp"
 #include "vell/vell.hpp"
 
@@ -31,6 +32,7 @@ static_assert(std::ranges::borrowed_range<GroupRange> && std::ranges::borrowed_r
 using vell::testing::readFile;
 
 TEST(Walk, ReadingEveryGroupAllocatesNothing) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   const Result<std::string> binary =
       compile(readFile(std::filesystem::path(VELL_EXAMPLES_DIR) / "config.txt"));
   ASSERT_TRUE(binary);

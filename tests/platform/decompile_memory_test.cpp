@@ -40,6 +40,7 @@ std::string paddedBinary(std::size_t size) {
 using DecompileMemoryTest = ScratchDir;
 
 TEST_F(DecompileMemoryTest, PeakStaysAtFixedBuffersForEveryFileSize) {
+  VELL_SKIP_UNLESS_NEW_REPLACEABLE();
   const Result<std::string> expected = decompile(paddedBinary(0));
   ASSERT_TRUE(expected);
   std::vector<std::size_t> sizes = {100, 4096, kMiB - 1, kMiB, kMiB + 1};

@@ -12,6 +12,7 @@ namespace vell::testing {
 HeapCount heapCount;
 }  // namespace vell::testing
 
+#if VELL_NEW_REPLACEABLE
 namespace {
 constexpr std::size_t kBlockHeader = 16;  // keeps the blocks 16-byte aligned
 }  // namespace
@@ -38,3 +39,4 @@ void operator delete(void* pointer) noexcept {
 }
 
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+#endif

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "new_replaceable.hpp"
+
 namespace vell::testing {
 
 struct HeapCount {
@@ -15,5 +17,8 @@ struct HeapCount {
 };
 
 extern HeapCount heapCount;
+
+// False where operator new cannot be replaced (new_replaceable.hpp).
+inline constexpr bool kHeapCounted = kNewReplaceable;
 
 }  // namespace vell::testing
