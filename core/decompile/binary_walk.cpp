@@ -105,7 +105,11 @@ class ExpectedPositions {
 class RecordWalk {
  public:
   RecordWalk(const BinaryFile& file, GroupVisitor& visitor)
-      : file_(file), visitor_(visitor), strict_(file.strictness != Strictness::lenient) {}
+      : file_(file),
+        visitor_(visitor),
+        strict_(file.strictness != Strictness::lenient),
+        textChecked_(file.strictness == Strictness::strictText),
+        poolBreaksLines_(textChecked_ && poolBreaksLines(file)) {}
 
   std::optional<Fault> run() {
     path_.push_back(0);
@@ -213,9 +217,19 @@ class RecordWalk {
     return std::nullopt;
   }
 
+  // Whether a pool byte other than a space can break a string's text line:
+  // most pools hold none, and their strings need no look of their own then.
+  static bool poolBreaksLines(const BinaryFile& file) {
+    for (std::size_t at = file.poolStart; at < file.file.size(); ++at) {
+      const unsigned char breaks = textBreaks((unsigned char)file.file[at]);
+      if (breaks != 0 && breaks != (1u << unsigned(TextRole::rootName))) return true;
+    }
+    return false;
+  }
+
   // A strict walk's look at the strings a record names, name first.
   std::optional<Fault> checkStrings(std::uint64_t record, std::int32_t pairs, bool root) const {
-    const bool text = file_.strictness == Strictness::strictText;
+    const bool text = poolBreaksLines_ || (textChecked_ && root);
     const std::uint64_t name = record + kRecordName;
     if (auto fault = checkOffset(file_, name)) return fault;
     if (text) {
@@ -237,6 +251,8 @@ class RecordWalk {
   const BinaryFile& file_;
   GroupVisitor& visitor_;
   const bool strict_;
+  const bool textChecked_;      // strings must read back from their text lines
+  const bool poolBreaksLines_;  // and some pool byte may keep one from it
   std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
   WalkedGroup current_{};
   ExpectedPositions expected_;

@@ -108,9 +108,11 @@ TEST(Memory, DecompilingKeepsNothingPerAttribute) {
 #if !defined(_WIN32)
 TEST(Memory, UnnamedPoolStringsAreNeverRead) {
   // The file lies in ten pages; pages 1 to 8 hold only strings that no
-  // record names, and are made unreadable. Indexing, decompiling and
-  // walking the document must read only page 0 (records and the root's
-  // name) and page 9 (the strings named there and the last byte).
+  // record names, and are made unreadable. Indexing, decompiling as the
+  // programs do and walking the document must read only page 0 (records and
+  // the root's name) and page 9 (the strings named there and the last byte).
+  // (Strict decompiling reads the pool once, front to back, to see whether
+  // any string can break its text line.)
   const auto page = std::size_t(sysconf(_SC_PAGESIZE));
   const std::size_t size = 10 * page;
   void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -132,7 +134,7 @@ TEST(Memory, UnnamedPoolStringsAreNeverRead) {
 
   const std::string_view file(bytes, size);
   const char* expected = "XMLB r {\r\nkey = value ;\r\nr = key ;\r\n}\r\n";
-  const Result<std::string> text = decompile(file);
+  const Result<std::string> text = decompile(file, Reading::lenient);
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(*text, expected);
   const Result<Document> document = Document::open(file);
