@@ -196,11 +196,12 @@ TEST(LargeText, ProgramsWriteWhatTheLibraryWritesAndTheTextCompilesBackTheSame) 
 }  // namespace
 }  // namespace vell
 
-// The address checker reserves far more address space than a limited child gets.
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread checkers reserve far more address space than a
+// limited child gets.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELL_UNDER_ADDRESS_CHECKS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VELL_UNDER_ADDRESS_CHECKS 1
 #endif
 #endif
