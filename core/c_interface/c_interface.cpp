@@ -179,66 +179,25 @@ vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out) {
 struct vell_document {
   explicit vell_document(vell::Document opened) : document(std::move(opened)) {}
 
+  // The group numbered `group`, if there is one: groups are numbered in
+  // document order, as the document numbers them.
+  std::optional<vell::Group> at(std::uint32_t group) const { return document.group(group); }
+
   vell::Document document;
-  // Per group, in document order: the handle, and the links a C caller walks by.
-  std::vector<vell::Group> groups;
-  std::vector<std::uint32_t> parent;
-  std::vector<std::uint32_t> firstChild;
-  std::vector<std::uint32_t> nextSibling;
   // Where the last attribute read was, so that reading in order costs the
   // same for each attribute.
   mutable std::uint32_t cursorGroup = VELL_NO_GROUP;
   mutable std::size_t cursorIndex = 0;
   mutable vell::AttributeRange::iterator cursor;
-
-  // Numbers the groups in document order with links between them, walking
-  // with a stack of its own rather than the call stack.
-  void index() {
-    const std::size_t count = document.groupCount();
-    groups.reserve(count);
-    parent.reserve(count);
-    firstChild.reserve(count);
-    nextSibling.reserve(count);
-    struct Level {
-      std::uint32_t group;
-      vell::ChildRange::iterator next;
-      vell::ChildRange::iterator end;
-      std::uint32_t lastChild;
-    };
-    std::vector<Level> stack;
-    add(document.root(), VELL_NO_GROUP);
-    stack.push_back({0, groups[0].children().begin(), groups[0].children().end(), VELL_NO_GROUP});
-    while (!stack.empty()) {
-      Level& level = stack.back();
-      if (level.next == level.end) {
-        stack.pop_back();
-        continue;
-      }
-      const vell::Group child = *level.next;
-      ++level.next;
-      const std::uint32_t id = add(child, level.group);
-      if (level.lastChild == VELL_NO_GROUP) {
-        firstChild[level.group] = id;
-      } else {
-        nextSibling[level.lastChild] = id;
-      }
-      level.lastChild = id;
-      const vell::ChildRange children = child.children();
-      stack.push_back({id, children.begin(), children.end(), VELL_NO_GROUP});
-    }
-  }
-
-  std::uint32_t add(vell::Group group, std::uint32_t parentId) {
-    const auto id = std::uint32_t(groups.size());
-    groups.push_back(group);
-    parent.push_back(parentId);
-    firstChild.push_back(VELL_NO_GROUP);
-    nextSibling.push_back(VELL_NO_GROUP);
-    return id;
-  }
-
-  bool has(std::uint32_t group) const { return group < groups.size(); }
 };
+
+namespace {
+
+std::uint32_t numberOf(const std::optional<vell::Group>& group) {
+  return group ? std::uint32_t(group->index()) : VELL_NO_GROUP;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -309,12 +268,6 @@ vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading r
         size ? std::string_view(bytes, size) : std::string_view(), readingOf(reading));
     if (!opened) return report(opened.fault(), fault);
     auto made = new vell_document(std::move(*opened));
-    try {
-      made->index();
-    } catch (...) {
-      delete made;
-      throw;
-    }
     if (document) {
       *document = made;
     } else {
@@ -329,35 +282,43 @@ vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading r
 void vell_document_close(vell_document* document) { delete document; }
 
 uint32_t vell_document_group_count(const vell_document* document) {
-  return document ? std::uint32_t(document->groups.size()) : 0;
+  return document ? std::uint32_t(document->document.groupCount()) : 0;
 }
 
 vell_string vell_group_name(const vell_document* document, uint32_t group) {
-  if (!document || !document->has(group)) return vell_string{"", 0};
-  const std::string_view name = document->groups[group].name();
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  if (!found) return vell_string{"", 0};
+  const std::string_view name = found->name();
   return vell_string{name.data(), name.size()};
 }
 
 uint32_t vell_group_parent(const vell_document* document, uint32_t group) {
-  return document && document->has(group) ? document->parent[group] : VELL_NO_GROUP;
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  return found ? numberOf(found->parent()) : VELL_NO_GROUP;
 }
 
 uint32_t vell_group_first_child(const vell_document* document, uint32_t group) {
-  return document && document->has(group) ? document->firstChild[group] : VELL_NO_GROUP;
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  if (!found) return VELL_NO_GROUP;
+  const vell::ChildRange children = found->children();
+  return children.empty() ? VELL_NO_GROUP : std::uint32_t((*children.begin()).index());
 }
 
 uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group) {
-  return document && document->has(group) ? document->nextSibling[group] : VELL_NO_GROUP;
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  return found ? numberOf(found->nextSibling()) : VELL_NO_GROUP;
 }
 
 size_t vell_group_attribute_count(const vell_document* document, uint32_t group) {
-  return document && document->has(group) ? document->groups[group].attributes().size() : 0;
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  return found ? found->attributes().size() : 0;
 }
 
 int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
                          vell_string* key, vell_string* value) {
-  if (!document || !document->has(group)) return 0;
-  const vell::AttributeRange attributes = document->groups[group].attributes();
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  if (!found) return 0;
+  const vell::AttributeRange attributes = found->attributes();
   if (index >= attributes.size()) return 0;
   if (document->cursorGroup != group || document->cursorIndex > index) {
     document->cursorGroup = group;

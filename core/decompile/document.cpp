@@ -17,7 +17,7 @@ const detail::IndexedGroup& indexed(const detail::DocumentData* index, std::uint
 }
 
 // The next child of the same parent, whose subtree follows this one's.
-std::uint32_t nextSibling(const detail::BinaryIndex& index, std::uint32_t id) {
+std::uint32_t nextSiblingOf(const detail::BinaryIndex& index, std::uint32_t id) {
   const detail::IndexedGroup& group = index.groups[id];
   return group.hasNextSibling ? group.end : kNone;
 }
@@ -69,18 +69,20 @@ Group ChildRange::iterator::operator*() const noexcept { return Group(index_, gr
 void ChildRange::iterator::skipToMatch() noexcept {
   if (!filtered_) return;
   while (group_ != kNone && index_->stringAt(indexed(index_, group_).nameOffset) != name_) {
-    group_ = nextSibling(*index_, group_);
+    group_ = nextSiblingOf(*index_, group_);
   }
 }
 
 ChildRange::iterator& ChildRange::iterator::operator++() noexcept {
-  group_ = nextSibling(*index_, group_);
+  group_ = nextSiblingOf(*index_, group_);
   skipToMatch();
   return *this;
 }
 
 ChildRange::iterator ChildRange::begin() const noexcept {
   iterator it;
+  // A range made by default belongs to no document: it is empty.
+  if (index_ == nullptr) return it;
   // In document order a group's first child comes right after it.
   if (indexed(index_, group_).end > group_ + 1) {
     it.index_ = index_;
@@ -161,19 +163,33 @@ GroupRange Group::subtree() const noexcept {
   return range;
 }
 
+std::optional<Group> Group::parent() const noexcept {
+  const std::uint32_t parent = index_->parents[id_];
+  if (parent == kNone) return std::nullopt;
+  return Group(index_, parent);
+}
+
+std::optional<Group> Group::nextSibling() const noexcept {
+  const std::uint32_t next = nextSiblingOf(*index_, id_);
+  if (next == kNone) return std::nullopt;
+  return Group(index_, next);
+}
+
 namespace {
 
-// Each group's depth, from where the subtrees end: the groups still open
-// when a group begins are its ancestors.
-std::vector<std::uint32_t> depthsOf(const std::vector<detail::IndexedGroup>& groups) {
-  std::vector<std::uint32_t> depths(groups.size());
-  std::vector<std::uint32_t> openEnds;
-  for (std::size_t id = 0; id < groups.size(); ++id) {
-    while (!openEnds.empty() && openEnds.back() <= id) openEnds.pop_back();
-    depths[id] = std::uint32_t(openEnds.size());
-    openEnds.push_back(groups[id].end);
+// Each group's depth and parent, from where the subtrees end: the groups
+// still open when a group begins are its ancestors, the last its parent.
+void placeGroups(detail::DocumentData& data) {
+  const std::vector<detail::IndexedGroup>& groups = data.groups;
+  data.depths.resize(groups.size());
+  data.parents.resize(groups.size());
+  std::vector<std::uint32_t> open;  // the ancestors of the next group
+  for (std::uint32_t id = 0; id < groups.size(); ++id) {
+    while (!open.empty() && groups[open.back()].end <= id) open.pop_back();
+    data.depths[id] = std::uint32_t(open.size());
+    data.parents[id] = open.empty() ? kNone : open.back();
+    open.push_back(id);
   }
-  return depths;
 }
 
 // Checks and indexes `bytes`; `owned`, when given, holds them.
@@ -190,7 +206,7 @@ Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
     // The list was sized for one group per record; where records merge into
     // one group, an open document keeps only what it uses.
     data->groups.shrink_to_fit();
-    data->depths = depthsOf(data->groups);
+    placeGroups(*data);
     data->owned = std::move(owned);
     return data;
   } catch (const std::bad_alloc&) {
@@ -205,14 +221,14 @@ Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
 Result<Document> Document::open(std::string_view bytes, Reading reading) {
   Result<std::unique_ptr<detail::DocumentData>> data = openData(bytes, nullptr, reading);
   if (!data.ok()) return data.fault();
-  return Document(std::move(data).value());
+  return Document(*std::move(data));
 }
 
 Result<Document> Document::adopt(std::unique_ptr<detail::OwnedBytes> bytes, Reading reading) {
   const std::string_view view = bytes->bytes();
   Result<std::unique_ptr<detail::DocumentData>> data = openData(view, std::move(bytes), reading);
   if (!data.ok()) return data.fault();
-  return Document(std::move(data).value());
+  return Document(*std::move(data));
 }
 
 Document::Document(std::unique_ptr<detail::DocumentData> data) noexcept : data_(std::move(data)) {}

@@ -1,6 +1,6 @@
 #pragma once
 // What an open Document holds: the index of its file, each group's depth
-// (so that a walk of every group needs no stack), and, when the document
+// (so that a walk of every group needs no stack) and parent, and, when the document
 // opened the file itself, the bytes it owns (a mapping or a buffer).
 
 #include <cstdint>
@@ -22,7 +22,8 @@ struct OwnedBytes {
 };
 
 struct DocumentData : BinaryIndex {
-  std::vector<std::uint32_t> depths;  // by group, 0 for the root
+  std::vector<std::uint32_t> depths;   // by group, 0 for the root
+  std::vector<std::uint32_t> parents;  // by group; none for the root
   std::unique_ptr<OwnedBytes> owned;  // empty when the caller keeps the bytes
 };
 

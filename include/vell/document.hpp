@@ -228,6 +228,14 @@ class Group {
   // This group and every group below it, in document order.
   [[nodiscard]] GroupRange subtree() const noexcept;
 
+  // Its place in document order: 0 for the root; Document::group(index())
+  // gives it back.
+  [[nodiscard]] std::size_t index() const noexcept { return id_; }
+  // The group it is a child of; none for the root.
+  [[nodiscard]] std::optional<Group> parent() const noexcept;
+  // The next child of the same parent; none for the last.
+  [[nodiscard]] std::optional<Group> nextSibling() const noexcept;
+
   friend bool operator==(const Group& a, const Group& b) noexcept {
     return a.index_ == b.index_ && a.id_ == b.id_;
   }
@@ -293,6 +301,14 @@ class Document {
   }
   // The number of groups, the root included.
   [[nodiscard]] std::size_t groupCount() const noexcept { return groupsIn(index()); }
+  // The group at `position` in document order (Group::index()); none past
+  // the last.
+  [[nodiscard]] std::optional<Group> group(std::size_t position) const& noexcept {
+    if (position >= groupCount()) return std::nullopt;
+    return Group(index(), std::uint32_t(position));
+  }
+  std::optional<Group> group(std::size_t) const&& =
+      VELL_DELETED_BECAUSE("a group of a temporary document dangles");
 
   // A group or range of a document about to be destroyed would dangle: keep
   // the document in a variable.

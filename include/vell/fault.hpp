@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -113,9 +114,23 @@ class Fault {
   std::string reason_;
 };
 
-// A value or the fault that prevented it. Asking for the alternative it does
-// not hold (value() of a fault, fault() of a value) is a caller's mistake:
-// checked by an assertion in debug builds, undefined otherwise.
+// What Result::value() throws when the result holds a fault: the caller did
+// not look first. Its what() says which fault it was.
+class BadResultAccess : public std::logic_error {
+ public:
+  explicit BadResultAccess(const Fault& fault)
+      : std::logic_error("vell::Result::value() of a fault: " + fault.message()), fault_(fault) {}
+  [[nodiscard]] const Fault& fault() const noexcept { return fault_; }
+
+ private:
+  Fault fault_;
+};
+
+// A value or the fault that prevented it. value() checks: on a fault it
+// throws BadResultAccess, a clear failure at the mistake. The operators * and
+// -> and fault() do not: asking them for the alternative the result does not
+// hold is a caller's mistake, checked by an assertion in debug builds and
+// undefined otherwise.
 template <typename T>
 class [[nodiscard]] Result {
  public:
@@ -125,12 +140,22 @@ class [[nodiscard]] Result {
   [[nodiscard]] bool ok() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
 
+  // The value; BadResultAccess when there is none.
+  [[nodiscard]] T& value() & {
+    checkValue();
+    return *valueIf();
+  }
+  [[nodiscard]] const T& value() const& {
+    checkValue();
+    return *valueIf();
+  }
+  [[nodiscard]] T&& value() && {
+    checkValue();
+    return std::move(*valueIf());
+  }
   // Only when ok().
-  [[nodiscard]] T& value() & noexcept { return *valueIf(); }
-  [[nodiscard]] const T& value() const& noexcept { return *valueIf(); }
-  [[nodiscard]] T&& value() && noexcept { return std::move(*valueIf()); }
-  [[nodiscard]] T& operator*() & noexcept { return value(); }
-  [[nodiscard]] const T& operator*() const& noexcept { return value(); }
+  [[nodiscard]] T& operator*() & noexcept { return *valueIf(); }
+  [[nodiscard]] const T& operator*() const& noexcept { return *valueIf(); }
   [[nodiscard]] T&& operator*() && noexcept { return std::move(*valueIf()); }
   [[nodiscard]] T* operator->() noexcept { return valueIf(); }
   [[nodiscard]] const T* operator->() const noexcept { return valueIf(); }
@@ -143,6 +168,9 @@ class [[nodiscard]] Result {
   }
 
  private:
+  void checkValue() const {
+    if (const Fault* fault = std::get_if<1>(&state_)) throw BadResultAccess(*fault);
+  }
   T* valueIf() noexcept {
     T* value = std::get_if<0>(&state_);
     assert(value != nullptr && "Result::value() of a result that holds a fault");

@@ -62,7 +62,9 @@ static_assert(noexcept(std::declval<const Document&>().groups()));
 static_assert(noexcept(std::declval<const Group&>().find("a/b")));
 static_assert(noexcept(std::declval<const Group&>().children("a").size()));
 static_assert(noexcept(*std::declval<const GroupRange&>().begin()));
-static_assert(noexcept(std::declval<const Result<int>&>().value()));
+static_assert(noexcept(*std::declval<const Result<int>&>()));
+static_assert(noexcept(std::declval<const Group&>().parent()));
+static_assert(noexcept(std::declval<const Group&>().nextSibling()));
 static_assert(noexcept(std::declval<const Fault&>().position()));
 
 TEST(Contract, AMovedFromDocumentCanBeDestroyedAndAssignedTo) {
@@ -102,11 +104,67 @@ TEST_F(ContractDeathTest, MistakesStopADebugBuildWithAMessage) {
 
   const Result<int> fault = Fault(FaultKind::binaryBlank);
   const Result<int> value = 7;
-  EXPECT_DEATH((void)fault.value(), "value\\(\\) of a result that holds a fault");
   EXPECT_DEATH((void)*fault, "value\\(\\) of a result that holds a fault");
   EXPECT_DEATH((void)value.fault(), "fault\\(\\) of a result that holds a value");
   EXPECT_EQ(value.value(), 7);
   EXPECT_EQ(fault.fault().kind(), FaultKind::binaryBlank);
+}
+
+// value() checks in every build: a fault is a clear failure, not undefined
+// behaviour.
+TEST(Contract, ValueOfAFaultThrowsWithTheFault) {
+  const Result<int> fault = Fault(FaultKind::binaryBlank);
+  try {
+    (void)fault.value();
+    ADD_FAILURE() << "value() of a fault returned";
+  } catch (const BadResultAccess& error) {
+    EXPECT_EQ(error.fault().kind(), FaultKind::binaryBlank);
+    EXPECT_NE(std::string(error.what()).find("Error: Input file blank"), std::string::npos);
+  }
+  EXPECT_THROW((void)Result<std::string>(Fault(FaultKind::textBlank)).value(), std::logic_error);
+}
+
+// Handles made without a document, or ranges of one, are empty, not a crash.
+TEST(Contract, ADefaultChildRangeIsEmpty) {
+  const ChildRange none{};
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_TRUE(none.begin() == none.end());
+  const AttributeRange noAttributes{};
+  EXPECT_TRUE(noAttributes.empty());
+  EXPECT_TRUE(noAttributes.begin() == noAttributes.end());
+  const GroupRange noGroups{};
+  EXPECT_TRUE(noGroups.empty());
+}
+
+// Walking up and across: parent, next sibling and the place in document
+// order, which Document::group gives back.
+TEST(Contract, GroupsKnowTheirParentAndNextSibling) {
+  const std::string binary = testing::cfgExampleBinary();
+  const Result<Document> document = Document::open(binary);
+  ASSERT_TRUE(document);
+  const Group root = document->root();
+  EXPECT_FALSE(root.parent());
+  EXPECT_FALSE(root.nextSibling());
+  EXPECT_EQ(root.index(), 0u);
+  std::size_t seen = 0;
+  for (const Group group : document->groups()) {
+    EXPECT_EQ(document->group(group.index()), group);
+    ++seen;
+    for (const Group child : group.children()) {
+      EXPECT_EQ(child.parent(), group);
+      EXPECT_EQ(child.depth(), group.depth() + 1);
+    }
+    const ChildRange children = group.children();
+    std::optional<Group> walked = children.empty() ? std::nullopt : std::optional(*children.begin());
+    for (const Group child : children) {
+      ASSERT_EQ(walked, child);
+      walked = walked->nextSibling();
+    }
+    EXPECT_FALSE(walked);
+  }
+  EXPECT_EQ(seen, document->groupCount());
+  EXPECT_FALSE(document->group(document->groupCount()));
 }
 
 }  // namespace
