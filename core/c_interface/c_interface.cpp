@@ -2,10 +2,6 @@
 // with faults as codes. Outputs are written straight into one malloc'd block
 // of their exact size, so a result is made once and handed over as it is.
 
-#include "vell/vell.h"
-
-#include "c_fault.hpp"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "c_fault.hpp"
 #include "compile/compile.hpp"
 #include "decompile/decompile.hpp"
+#include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "vell/document.hpp"
 #include "vell/reading.hpp"
+#include "vell/vell.h"
 #include "vell/version.hpp"
 
 namespace {
@@ -26,62 +25,45 @@ namespace {
 using vell::Fault;
 using vell::FaultKind;
 
+// A library kind's code is its number: the codes are fixed, and kinds are
+// only ever added. Files that cannot be opened are no code of their own.
+static_assert(VELL_TEXT_BLANK == int(FaultKind::textBlank) &&
+                  VELL_FIRST_LINE == int(FaultKind::firstLine) &&
+                  VELL_INDENTATION == int(FaultKind::indentation) &&
+                  VELL_VALUE_AFTER_EQUALS == int(FaultKind::valueAfterEquals) &&
+                  VELL_BRACKET_COUNT == int(FaultKind::bracketCount) &&
+                  VELL_TOO_LARGE == int(FaultKind::tooLarge) &&
+                  VELL_OUT_OF_MEMORY == int(FaultKind::outOfMemory) &&
+                  VELL_BINARY_BLANK == int(FaultKind::binaryBlank) &&
+                  VELL_NO_ENTRIES == int(FaultKind::noEntries) &&
+                  VELL_DAMAGED_TOO_SHORT == int(FaultKind::damagedTooShort) &&
+                  VELL_DAMAGED_POOL_START == int(FaultKind::damagedPoolStart) &&
+                  VELL_DAMAGED_UNTERMINATED == int(FaultKind::damagedUnterminated) &&
+                  VELL_DAMAGED_RECORD_OVERRUN == int(FaultKind::damagedRecordOverrun) &&
+                  VELL_DAMAGED_ROOT_SIBLING == int(FaultKind::damagedRootSibling) &&
+                  VELL_DAMAGED_TOO_LARGE == int(FaultKind::damagedTooLarge) &&
+                  VELL_DAMAGED_HEADER == int(FaultKind::damagedHeader) &&
+                  VELL_DAMAGED_OFFSET == int(FaultKind::damagedOffset) &&
+                  VELL_DAMAGED_OFFSET_PAST_END == int(FaultKind::damagedOffsetPastEnd) &&
+                  VELL_DAMAGED_LINK == int(FaultKind::damagedLink) &&
+                  VELL_DAMAGED_STRAY_RECORD == int(FaultKind::damagedStrayRecord) &&
+                  VELL_DAMAGED_ATTRIBUTE_COUNT == int(FaultKind::damagedAttributeCount) &&
+                  VELL_NOT_TEXTABLE == int(FaultKind::notTextable) &&
+                  VELL_TEXT_SOURCE == int(FaultKind::textSource) &&
+                  VELL_TEXT_SOURCE + 1 == int(vell::detail::kLibraryFaultKinds),
+              "each library kind has the C code of its number");
+
 vell_code codeOf(FaultKind kind) {
-  switch (kind) {
-    case FaultKind::textBlank: return VELL_TEXT_BLANK;
-    case FaultKind::firstLine: return VELL_FIRST_LINE;
-    case FaultKind::indentation: return VELL_INDENTATION;
-    case FaultKind::valueAfterEquals: return VELL_VALUE_AFTER_EQUALS;
-    case FaultKind::bracketCount: return VELL_BRACKET_COUNT;
-    case FaultKind::tooLarge: return VELL_TOO_LARGE;
-    case FaultKind::outOfMemory: return VELL_OUT_OF_MEMORY;
-    case FaultKind::binaryBlank: return VELL_BINARY_BLANK;
-    case FaultKind::noEntries: return VELL_NO_ENTRIES;
-    case FaultKind::damagedTooShort: return VELL_DAMAGED_TOO_SHORT;
-    case FaultKind::damagedPoolStart: return VELL_DAMAGED_POOL_START;
-    case FaultKind::damagedUnterminated: return VELL_DAMAGED_UNTERMINATED;
-    case FaultKind::damagedRecordOverrun: return VELL_DAMAGED_RECORD_OVERRUN;
-    case FaultKind::damagedRootSibling: return VELL_DAMAGED_ROOT_SIBLING;
-    case FaultKind::damagedTooLarge: return VELL_DAMAGED_TOO_LARGE;
-    case FaultKind::damagedHeader: return VELL_DAMAGED_HEADER;
-    case FaultKind::damagedOffset: return VELL_DAMAGED_OFFSET;
-    case FaultKind::damagedOffsetPastEnd: return VELL_DAMAGED_OFFSET_PAST_END;
-    case FaultKind::damagedLink: return VELL_DAMAGED_LINK;
-    case FaultKind::damagedStrayRecord: return VELL_DAMAGED_STRAY_RECORD;
-    case FaultKind::damagedAttributeCount: return VELL_DAMAGED_ATTRIBUTE_COUNT;
-    case FaultKind::notTextable: return VELL_NOT_TEXTABLE;
-    case FaultKind::textSource: return VELL_TEXT_SOURCE;
-    default: return VELL_OTHER;
+  const auto number = std::size_t(kind);
+  if (kind == FaultKind::inputNotOpened || number >= vell::detail::kLibraryFaultKinds) {
+    return VELL_OTHER;
   }
+  return vell_code(number);
 }
 
 std::optional<FaultKind> kindOf(vell_code code) {
-  switch (code) {
-    case VELL_TEXT_BLANK: return FaultKind::textBlank;
-    case VELL_FIRST_LINE: return FaultKind::firstLine;
-    case VELL_INDENTATION: return FaultKind::indentation;
-    case VELL_VALUE_AFTER_EQUALS: return FaultKind::valueAfterEquals;
-    case VELL_BRACKET_COUNT: return FaultKind::bracketCount;
-    case VELL_TOO_LARGE: return FaultKind::tooLarge;
-    case VELL_OUT_OF_MEMORY: return FaultKind::outOfMemory;
-    case VELL_BINARY_BLANK: return FaultKind::binaryBlank;
-    case VELL_NO_ENTRIES: return FaultKind::noEntries;
-    case VELL_DAMAGED_TOO_SHORT: return FaultKind::damagedTooShort;
-    case VELL_DAMAGED_POOL_START: return FaultKind::damagedPoolStart;
-    case VELL_DAMAGED_UNTERMINATED: return FaultKind::damagedUnterminated;
-    case VELL_DAMAGED_RECORD_OVERRUN: return FaultKind::damagedRecordOverrun;
-    case VELL_DAMAGED_ROOT_SIBLING: return FaultKind::damagedRootSibling;
-    case VELL_DAMAGED_TOO_LARGE: return FaultKind::damagedTooLarge;
-    case VELL_DAMAGED_HEADER: return FaultKind::damagedHeader;
-    case VELL_DAMAGED_OFFSET: return FaultKind::damagedOffset;
-    case VELL_DAMAGED_OFFSET_PAST_END: return FaultKind::damagedOffsetPastEnd;
-    case VELL_DAMAGED_LINK: return FaultKind::damagedLink;
-    case VELL_DAMAGED_STRAY_RECORD: return FaultKind::damagedStrayRecord;
-    case VELL_DAMAGED_ATTRIBUTE_COUNT: return FaultKind::damagedAttributeCount;
-    case VELL_NOT_TEXTABLE: return FaultKind::notTextable;
-    case VELL_TEXT_SOURCE: return FaultKind::textSource;
-    default: return std::nullopt;
-  }
+  if (code <= 0 || std::size_t(code) >= vell::detail::kLibraryFaultKinds) return std::nullopt;
+  return FaultKind(code);
 }
 
 // Any number but VELL_READ_LENIENT reads strictly.
@@ -90,7 +72,8 @@ vell::Reading readingOf(vell_reading reading) {
 }
 
 void setMessage(vell_fault& out, std::string_view text) {
-  const std::size_t length = text.size() < sizeof out.message ? text.size() : sizeof out.message - 1;
+  const std::size_t length =
+      text.size() < sizeof out.message ? text.size() : sizeof out.message - 1;
   std::memcpy(out.message, text.data(), length);
   out.message[length] = '\0';
 }

@@ -1,12 +1,12 @@
 #include "binary_walk.hpp"
 
-#include "vell/reading.hpp"
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
 #include <vector>
+
+#include "vell/reading.hpp"
 
 namespace vell::detail {
 
@@ -127,7 +127,9 @@ class RecordWalk {
     }
     visitor_.group(current_, path_.size() - 1);
     closeFrom(0, false);
-    return std::nullopt;
+    // A damaged file is damaged first: a string its text cannot carry is told
+    // only of a file found sound.
+    return uncarried_;
   }
 
  private:
@@ -228,31 +230,33 @@ class RecordWalk {
   }
 
   // A strict walk's look at the strings a record names, name first.
-  std::optional<Fault> checkStrings(std::uint64_t record, std::int32_t pairs, bool root) const {
+  std::optional<Fault> checkStrings(std::uint64_t record, std::int32_t pairs, bool root) {
     const bool text = poolBreaksLines_ || (textChecked_ && root);
     const std::uint64_t name = record + kRecordName;
     if (auto fault = checkOffset(file_, name)) return fault;
-    if (text) {
-      if (auto fault = checkCarried(file_, name, root ? TextRole::rootName : TextRole::name)) {
-        return fault;
-      }
-    }
+    if (text) carried(name, root ? TextRole::rootName : TextRole::name);
     std::uint64_t pair = record + kRecordFixedSize;
     for (std::int32_t i = 0; i < pairs; ++i, pair += kPairSize) {
       if (auto fault = checkOffset(file_, pair + kPairKey)) return fault;
       if (auto fault = checkOffset(file_, pair + kPairValue)) return fault;
       if (!text) continue;
-      if (auto fault = checkCarried(file_, pair + kPairKey, TextRole::key)) return fault;
-      if (auto fault = checkCarried(file_, pair + kPairValue, TextRole::value)) return fault;
+      carried(pair + kPairKey, TextRole::key);
+      carried(pair + kPairValue, TextRole::value);
     }
     return std::nullopt;
+  }
+
+  // Keeps the first string its text line would not read back.
+  void carried(std::uint64_t position, TextRole role) {
+    if (!uncarried_) uncarried_ = checkCarried(file_, position, role);
   }
 
   const BinaryFile& file_;
   GroupVisitor& visitor_;
   const bool strict_;
-  const bool textChecked_;      // strings must read back from their text lines
-  const bool poolBreaksLines_;  // and some pool byte may keep one from it
+  const bool textChecked_;           // strings must read back from their text lines
+  const bool poolBreaksLines_;       // and some pool byte may keep one from it
+  std::optional<Fault> uncarried_;   // the first string that does not, told at the end
   std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
   WalkedGroup current_{};
   ExpectedPositions expected_;
@@ -339,7 +343,8 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
 std::optional<Fault> checkOffset(const BinaryFile& file, std::uint64_t position) {
   const std::uint32_t offset = loadLittleEndian32(file.file.data() + position);
   if (file.namesString(offset)) return std::nullopt;
-  if (offset >= file.file.size()) return Fault::atPosition(FaultKind::damagedOffsetPastEnd, position);
+  if (offset >= file.file.size())
+    return Fault::atPosition(FaultKind::damagedOffsetPastEnd, position);
   return Fault::atPosition(FaultKind::damagedOffset, position);
 }
 

@@ -41,6 +41,7 @@ enum class Layout {
 
 struct FaultText {
   FaultKind kind;         // the row's own kind: the table is checked against it
+  std::string_view name;  // as scripts see it: "damaged_offset"
   std::string_view text;  // for the line-numbered kinds, the part after the number
   Layout layout;
   bool numbered;  // "Error: Check line N" + text

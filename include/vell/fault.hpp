@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -99,6 +100,8 @@ class Fault {
   // True for the faults that lie in the data converted (a malformed text, a
   // damaged or too large file), false for files, command lines and memory.
   [[nodiscard]] bool isDataFault() const noexcept;
+  // The kind's name as scripts and other languages see it: "damaged_offset".
+  [[nodiscard]] std::string_view kindName() const noexcept;
 
   friend bool operator==(const Fault& a, const Fault& b) noexcept {
     return a.kind_ == b.kind_ && a.line_ == b.line_ && a.position_ == b.position_ &&

@@ -13,33 +13,7 @@ PyObject* errorType = nullptr;  // vell.Error, kept for the module's life
 }  // namespace
 
 // Only data faults reach vell.Error; the rest are OSError or MemoryError.
-const char* faultKindName(FaultKind kind) {
-  switch (kind) {
-    case FaultKind::textBlank: return "text_blank";
-    case FaultKind::firstLine: return "first_line";
-    case FaultKind::indentation: return "indentation";
-    case FaultKind::valueAfterEquals: return "value_after_equals";
-    case FaultKind::bracketCount: return "bracket_count";
-    case FaultKind::tooLarge: return "too_large";
-    case FaultKind::binaryBlank: return "binary_blank";
-    case FaultKind::noEntries: return "no_entries";
-    case FaultKind::damagedTooShort: return "damaged_too_short";
-    case FaultKind::damagedPoolStart: return "damaged_pool_start";
-    case FaultKind::damagedUnterminated: return "damaged_unterminated";
-    case FaultKind::damagedRecordOverrun: return "damaged_record_overrun";
-    case FaultKind::damagedRootSibling: return "damaged_root_sibling";
-    case FaultKind::damagedTooLarge: return "damaged_too_large";
-    case FaultKind::damagedHeader: return "damaged_header";
-    case FaultKind::damagedOffset: return "damaged_offset";
-    case FaultKind::damagedOffsetPastEnd: return "damaged_offset_past_end";
-    case FaultKind::damagedLink: return "damaged_link";
-    case FaultKind::damagedStrayRecord: return "damaged_stray_record";
-    case FaultKind::damagedAttributeCount: return "damaged_attribute_count";
-    case FaultKind::notTextable: return "not_textable";
-    case FaultKind::textSource: return "text_source";
-    default: return "other";
-  }
-}
+std::string faultKindName(FaultKind kind) { return std::string(Fault(kind).kindName()); }
 
 std::uint64_t faultPosition(const Fault& fault) { return fault.position(); }
 

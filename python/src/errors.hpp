@@ -17,7 +17,7 @@ void addError(pybind11::module_& module);
 [[noreturn]] void raise(const Fault& fault);
 
 // The kind's name as Python code compares it (err.kind == "indentation").
-const char* faultKindName(FaultKind kind);
+std::string faultKindName(FaultKind kind);
 
 // The byte position in a binary file where the fault shows; 0 where none.
 std::uint64_t faultPosition(const Fault& fault);
