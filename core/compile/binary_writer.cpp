@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kUnplaced = 0xFFFFFFFFu;
 
 std::uint64_t recordSize(const TextGroup& group) {
-  return kRecordFixedSize + kPairSize * std::uint64_t(group.attributeCount);
+  return recordBytes(group.attributeCount);
 }
 
 // Whether walking the groups meets every string first in number order, as

@@ -372,10 +372,8 @@ std::size_t countRecords(const BinaryFile& file) {
   std::uint64_t position = kHeaderSize;
   while (position + kRecordFixedSize <= file.poolStart) {
     ++count;
-    const char* record = file.file.data() + position;
-    const auto attributeCount = std::int32_t(loadLittleEndian32(record + kRecordAttributeCount));
-    position += kRecordFixedSize;
-    if (attributeCount > 0) position += kPairSize * std::uint64_t(attributeCount);
+    position += recordBytes(
+        pairsOf(loadLittleEndian32(file.file.data() + position + kRecordAttributeCount)));
   }
   return count;
 }

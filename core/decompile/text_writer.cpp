@@ -8,12 +8,7 @@
 
 #include "format/text_layout.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VELL_SSE2 1
-#else
-#define VELL_SSE2 0
-#endif
+#include "bytes/simd.hpp"
 
 namespace vell::detail {
 

@@ -21,15 +21,13 @@ class BinaryCheck {
     std::uint64_t position = detail::kHeaderSize;
     while (position < poolStart_) {
       starts_.push_back(std::uint32_t(position));
-      const auto count = std::int32_t(word(position + detail::kRecordAttributeCount));
-      position += detail::kRecordFixedSize;
-      if (count > 0) position += detail::kPairSize * std::uint64_t(count);
+      position +=
+          detail::recordBytes(detail::pairsOf(word(position + detail::kRecordAttributeCount)));
     }
     for (const std::uint32_t record : starts_) {
       offset(record + detail::kRecordName, "name");
-      carried(record + detail::kRecordName, record == detail::kHeaderSize
-                                                ? detail::TextRole::rootName
-                                                : detail::TextRole::name);
+      carried(record + detail::kRecordName,
+              record == detail::kHeaderSize ? detail::TextRole::rootName : detail::TextRole::name);
       link(record, record + detail::kRecordNextSibling, "next-sibling");
       link(record, record + detail::kRecordFirstChild, "first-child");
       const auto count = std::int32_t(word(record + detail::kRecordAttributeCount));

@@ -42,6 +42,16 @@ inline constexpr std::uint64_t kPairKey = 0;
 inline constexpr std::uint64_t kPairValue = 4;
 inline constexpr std::uint64_t kPairSize = 8;
 
+// A record's size: its fixed words and `pairs` attribute pairs.
+inline constexpr std::uint64_t recordBytes(std::uint64_t pairs) {
+  return kRecordFixedSize + kPairSize * pairs;
+}
+// The pairs a reader takes for an attribute count: a count with its top bit
+// set (negative as a signed word) reads none.
+inline constexpr std::uint64_t pairsOf(std::uint32_t count) {
+  return std::int32_t(count) > 0 ? count : 0;
+}
+
 // The first record starts right after the header and its first word, the
 // root's name, is the pool's first string: that word tells where the pool
 // starts. A file shorter than the header and that word is damaged.
