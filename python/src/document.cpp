@@ -28,23 +28,25 @@ class OpenDocument {
     const Reading reading = strict ? Reading::strict : Reading::lenient;
     opened([this, reading] { return Document::open(buffer_->bytes(), reading); });
   }
-  OpenDocument(const std::string& path, bool raw, bool strict) : raw_(raw) {
+  OpenDocument(const std::string& path, bool raw, bool strict, const py::object& name)
+      : raw_(raw) {
     const Reading reading = strict ? Reading::strict : Reading::lenient;
-    opened([&path, reading] { return Document::load(path, reading); });
+    opened([&path, reading] { return Document::load(path, reading); }, name);
   }
 
   const Document& document() const { return *document_; }
   bool raw() const { return raw_; }
 
  private:
+  // `name`: the file's name as the caller gave it, for an OSError.
   template <typename Open>
-  void opened(Open open) {
+  void opened(Open open, const py::object& name = py::none()) {
     std::optional<Result<Document>> result;
     {
       py::gil_scoped_release unlocked;
       result.emplace(open());
     }
-    if (!*result) raise(result->fault());
+    if (!*result) raise(result->fault(), name);
     document_.emplace(std::move(result->value()));
   }
 
@@ -229,7 +231,7 @@ void addDocument(py::module_& module) {
       [](py::object path, bool raw, bool strict) {
         // The name's bytes as the system knows them (os.fsencode).
         const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-        return std::make_unique<OpenDocument>(std::string(name), raw, strict);
+        return std::make_unique<OpenDocument>(std::string(name), raw, strict, path);
       },
       py::arg("path"), py::kw_only(), py::arg("raw") = false, py::arg("strict") = true,
       "load(path, *, raw=False, strict=True) -> Document\n\n"

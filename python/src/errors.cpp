@@ -36,7 +36,7 @@ void addError(py::module_& module) {
   module.add_object("Error", py::handle(errorType));
 }
 
-void raise(const Fault& fault) {
+void raise(const Fault& fault, const py::object& filename) {
   const std::string message = fault.message();
   if (fault.kind() == FaultKind::outOfMemory) {
     PyErr_SetString(PyExc_MemoryError, message.c_str());
@@ -46,7 +46,8 @@ void raise(const Fault& fault) {
     // OSError(errno, text) becomes FileNotFoundError, PermissionError, ...
     const py::object error =
         fault.systemError() != 0
-            ? py::reinterpret_borrow<py::object>(PyExc_OSError)(fault.systemError(), fault.reason())
+            ? py::reinterpret_borrow<py::object>(PyExc_OSError)(fault.systemError(), fault.reason(),
+                                                                filename)
             : py::reinterpret_borrow<py::object>(PyExc_OSError)(message);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();

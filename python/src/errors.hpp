@@ -14,7 +14,8 @@ namespace vell::python {
 // Creates vell.Error and adds it to `module`.
 void addError(pybind11::module_& module);
 
-[[noreturn]] void raise(const Fault& fault);
+// `filename`: the file a system fault concerns, for OSError.filename.
+[[noreturn]] void raise(const Fault& fault, const pybind11::object& filename = pybind11::none());
 
 // The kind's name as Python code compares it (err.kind == "indentation").
 std::string faultKindName(FaultKind kind);

@@ -152,3 +152,10 @@ def test_load_maps_a_file(tmp_path):
     with pytest.raises(FileNotFoundError) as missing:
         vell.load(tmp_path / "missing")
     assert missing.value.errno == errno.ENOENT
+
+
+def test_a_missing_file_is_an_os_error_that_names_it(tmp_path):
+    missing = tmp_path / "missing.txtb"
+    with pytest.raises(FileNotFoundError) as caught:
+        vell.load(missing)
+    assert caught.value.errno == 2 and caught.value.filename == missing
