@@ -3,6 +3,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +13,17 @@
 #include "c_interface/c_fault.hpp"
 #include "vell/vell.h"
 #include "vell_json.hpp"
+
+// worker.js reads these structs from the module's memory at these offsets.
+static_assert(offsetof(vell_fault, line) == 8 && offsetof(vell_fault, position) == 16 &&
+                  offsetof(vell_fault, message) == 24 && sizeof(vell_fault) == 152,
+              "worker.js: FAULT_LINE, FAULT_POSITION, FAULT_MESSAGE, FAULT_SIZE");
+static_assert(offsetof(vell_warning, line) == 8 && offsetof(vell_warning, column) == 16 &&
+                  offsetof(vell_warning, position) == 24 && offsetof(vell_warning, message) == 32 &&
+                  offsetof(vell_warning, mended_by_format) == 40 && sizeof(vell_warning) == 48,
+              "worker.js: WARNING_LINE, WARNING_COLUMN, WARNING_POSITION, WARNING_MESSAGE, "
+              "WARNING_MENDED, WARNING_SIZE");
+static_assert(sizeof(vell_bytes) == 8 && sizeof(vell_string) == 8, "worker.js: two 32-bit words");
 
 extern "C" EMSCRIPTEN_KEEPALIVE vell_code vell_web_json(const char* binary, size_t size,
                                                          vell_reading reading, vell_bytes* out,

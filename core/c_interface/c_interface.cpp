@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "c_document.hpp"
 #include "c_fault.hpp"
 #include "compile/compile.hpp"
 #include "decompile/decompile.hpp"
@@ -66,10 +67,7 @@ std::optional<FaultKind> kindOf(vell_code code) {
   return FaultKind(code);
 }
 
-// Any number but VELL_READ_LENIENT reads strictly.
-vell::Reading readingOf(vell_reading reading) {
-  return reading == VELL_READ_LENIENT ? vell::Reading::lenient : vell::Reading::strict;
-}
+using vell::detail::readingOf;
 
 void setMessage(vell_fault& out, std::string_view text) {
   const std::size_t length =
@@ -157,22 +155,19 @@ vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out) {
   return fault ? report(*fault, out) : succeed(out);
 }
 
+vell_code handOverDocument(Result<Document> opened, vell_document** document, vell_fault* fault) {
+  if (!opened) return report(opened.fault(), fault);
+  auto made = new vell_document(std::move(*opened));
+  if (document) {
+    *document = made;
+  } else {
+    delete made;
+  }
+  return succeed(fault);
+}
+
 }  // namespace vell::detail
 
-struct vell_document {
-  explicit vell_document(vell::Document opened) : document(std::move(opened)) {}
-
-  // The group numbered `group`, if there is one: groups are numbered in
-  // document order, as the document numbers them.
-  std::optional<vell::Group> at(std::uint32_t group) const { return document.group(group); }
-
-  vell::Document document;
-  // Where the last attribute read was, so that reading in order costs the
-  // same for each attribute.
-  mutable std::uint32_t cursorGroup = VELL_NO_GROUP;
-  mutable std::size_t cursorIndex = 0;
-  mutable vell::AttributeRange::iterator cursor;
-};
 
 namespace {
 
@@ -247,16 +242,10 @@ vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading r
                                   vell_document** document, vell_fault* fault) {
   if (document) *document = nullptr;
   try {
-    vell::Result<vell::Document> opened = vell::Document::open(
-        size ? std::string_view(bytes, size) : std::string_view(), readingOf(reading));
-    if (!opened) return report(opened.fault(), fault);
-    auto made = new vell_document(std::move(*opened));
-    if (document) {
-      *document = made;
-    } else {
-      delete made;
-    }
-    return succeed(fault);
+    return vell::detail::handOverDocument(
+        vell::Document::open(size ? std::string_view(bytes, size) : std::string_view(),
+                             readingOf(reading)),
+        document, fault);
   } catch (const std::bad_alloc&) {
     return report(Fault(FaultKind::outOfMemory), fault);
   }
@@ -290,6 +279,18 @@ uint32_t vell_group_first_child(const vell_document* document, uint32_t group) {
 uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group) {
   const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
   return found ? numberOf(found->nextSibling()) : VELL_NO_GROUP;
+}
+
+size_t vell_group_depth(const vell_document* document, uint32_t group) {
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  return found ? found->depth() : 0;
+}
+
+uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
+                         size_t size) {
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  if (!found || (!path && size != 0)) return VELL_NO_GROUP;
+  return numberOf(found->find(size ? std::string_view(path, size) : std::string_view()));
 }
 
 size_t vell_group_attribute_count(const vell_document* document, uint32_t group) {

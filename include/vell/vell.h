@@ -134,6 +134,11 @@ vell_code vell_document_open(const char* bytes, size_t size, vell_document** doc
 /* The same, read as `reading` says. */
 vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
                                   vell_document** document, vell_fault* fault);
+/* Opens the binary file at `path` (UTF-8 on Windows) in place: mapped where
+ * the system allows, read otherwise, and kept by the document. A file that
+ * cannot be opened is VELL_OTHER with "Error: Input file could not be opened". */
+vell_code vell_document_load(const char* path, vell_reading reading, vell_document** document,
+                             vell_fault* fault);
 void vell_document_close(vell_document* document);
 
 uint32_t vell_document_group_count(const vell_document* document);
@@ -145,6 +150,13 @@ uint32_t vell_group_parent(const vell_document* document, uint32_t group);
 uint32_t vell_group_first_child(const vell_document* document, uint32_t group);
 uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group);
 size_t vell_group_attribute_count(const vell_document* document, uint32_t group);
+/* 0 for the root, 1 for its children, and so on. */
+size_t vell_group_depth(const vell_document* document, uint32_t group);
+/* The group at `path` below `group`: names joined by '/', the first child of
+ * each name at every step (`size` bytes, not zero-terminated);
+ * VELL_NO_GROUP when a step is missing. */
+uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
+                         size_t size);
 /* The attribute at `index` (in order) of `group`: 1 and its key and value,
  * or 0 when there is none. Reading a group's attributes in order costs
  * the same for each. */

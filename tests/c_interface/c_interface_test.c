@@ -210,6 +210,13 @@ static void document(const char* layoutPath) {
   CHECK(vell_group_parent(doc, 5) == VELL_NO_GROUP && vell_group_name(doc, 99).size == 0 &&
             vell_group_attribute_count(doc, VELL_NO_GROUP) == 0,
         "numbers past the last group name nothing");
+  CHECK(vell_group_depth(doc, 0) == 0 && vell_group_depth(doc, 3) == 2 &&
+            vell_group_depth(doc, 4) == 1,
+        "depths");
+  CHECK(vell_group_find(doc, 0, "item/sub", 8) == 2 && vell_group_find(doc, 1, "sub", 3) == 2 &&
+            vell_group_find(doc, 0, "item/none", 9) == VELL_NO_GROUP &&
+            vell_group_find(doc, 99, "item", 4) == VELL_NO_GROUP,
+        "paths, the first match at each step");
   vell_document_close(doc);
   vell_document_close(NULL);
   vell_bytes_free(&binary);
@@ -304,6 +311,32 @@ static void safeEditing(const char* examplePath) {
 /* A binary file cut after a zero byte: strict reading (the default) refuses
  * it with the offset's position, lenient reading decompiles it as the
  * programs do, and vell_check gives the strict fault with its warnings. */
+/* A binary file opened by its name; a missing one is refused. */
+static void loadByName(const char* layoutPath) {
+  size_t size = 0;
+  char* text = readFile(layoutPath, &size);
+  vell_bytes binary;
+  vell_document* doc = NULL;
+  vell_fault fault;
+  const char* name = "vell_c_interface_test.bin";
+  FILE* out;
+  CHECK(text != NULL && vell_compile(text, size, &binary, NULL) == VELL_OK, "example compiles");
+  if (!text) return;
+  out = fopen(name, "wb");
+  CHECK(out != NULL && fwrite(binary.data, 1, binary.size, out) == binary.size, "written");
+  if (out) fclose(out);
+  CHECK(vell_document_load(name, VELL_READ_STRICT, &doc, &fault) == VELL_OK &&
+            vell_document_group_count(doc) == 5 && same(vell_group_name(doc, 0), "cfg"),
+        "loaded by its name");
+  vell_document_close(doc);
+  remove(name);
+  CHECK(vell_document_load(name, VELL_READ_STRICT, &doc, &fault) == VELL_OTHER && doc == NULL &&
+            strcmp(fault.message, "Error: Input file could not be opened") == 0,
+        "a missing file is refused");
+  vell_bytes_free(&binary);
+  free(text);
+}
+
 static void strictReading(const char* examplePath) {
   size_t size = 0;
   char* text = readFile(examplePath, &size);
@@ -356,6 +389,7 @@ int main(int argc, char** argv) {
   manyAttributes();
   safeEditing(argv[1]);
   strictReading(argv[1]);
+  loadByName(argv[2]);
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
 }

@@ -1,0 +1,19 @@
+// vell_document_load: a binary file opened by its name for C callers, its
+// bytes mapped or read once and kept by the document. Apart from the rest of
+// the C interface, so that a build without files (the page) goes without it.
+#include <new>
+
+#include "c_document.hpp"
+#include "c_fault.hpp"
+
+extern "C" vell_code vell_document_load(const char* path, vell_reading reading,
+                                        vell_document** document, vell_fault* fault) {
+  if (document) *document = nullptr;
+  if (!path) return vell::detail::reportToC(vell::Fault(vell::FaultKind::inputNotOpened), fault);
+  try {
+    return vell::detail::handOverDocument(vell::Document::load(path, vell::detail::readingOf(reading)),
+                                          document, fault);
+  } catch (const std::bad_alloc&) {
+    return vell::detail::reportToC(vell::Fault(vell::FaultKind::outOfMemory), fault);
+  }
+}
