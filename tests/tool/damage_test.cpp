@@ -1,7 +1,8 @@
 // Every cut and single-byte change of the example's binary file, through
-// `vell check` and `vell decompile` in one run each: the two give the same
-// verdict and the same fault line for every file, and every file decompiling
-// accepts is written exactly as --lenient and the programs write it.
+// `vell check`, `vell decompile` and `vell dump --json` in one run each: they
+// give the same verdict and the same fault line for every file, and every
+// file decompiling accepts is written exactly as --lenient and the programs
+// write it.
 
 #include <map>
 #include <sstream>
@@ -40,7 +41,13 @@ TEST_F(ToolTest, CheckAndDecompileAgreeOnEveryCutAndChange) {
   for (std::size_t i = 0; i + 1 < sound.size(); ++i) {
     if (sound[i] == '\0') variants.push_back(sound.substr(0, i + 1));
   }
-  const std::size_t poolStart = std::size_t(std::uint8_t(sound[8])) | std::size_t(std::uint8_t(sound[9])) << 8;
+  const auto wordAt = [&](std::size_t at) {
+    return std::size_t(std::uint8_t(sound[at])) | std::size_t(std::uint8_t(sound[at + 1])) << 8;
+  };
+  const std::size_t poolStart = wordAt(8);
+  for (std::size_t record = 8; record < poolStart; record += 16 + 8 * wordAt(record + 12)) {
+    variants.push_back(sound.substr(0, record));
+  }
   for (std::size_t i = 0; i < poolStart; ++i) {
     for (const unsigned char change : {0x01, 0x80}) {
       std::string bytes = sound;
@@ -49,16 +56,17 @@ TEST_F(ToolTest, CheckAndDecompileAgreeOnEveryCutAndChange) {
     }
   }
   std::vector<std::string> check{"check"}, strict{"decompile", "-o", "strict/"},
-      lenient{"decompile", "--lenient", "-o", "lenient/"};
+      lenient{"decompile", "--lenient", "-o", "lenient/"}, dump{"dump", "--json"};
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const std::string name = "v" + std::to_string(i) + ".txtb";
     write(name, variants[i]);
-    for (auto* args : {&check, &strict, &lenient}) args->push_back(name);
+    for (auto* args : {&check, &strict, &lenient, &dump}) args->push_back(name);
   }
   std::filesystem::create_directory(at("strict"));
   std::filesystem::create_directory(at("lenient"));
   const auto checked = linesByFile(vell(check).err);
   const auto decompiled = linesByFile(vell(strict).err);
+  const auto dumped = linesByFile(vell(dump).err);
   vell(lenient);
 
   std::size_t refused = 0, written = 0;
@@ -70,6 +78,14 @@ TEST_F(ToolTest, CheckAndDecompileAgreeOnEveryCutAndChange) {
     const auto inDecompile = decompiled.find(name);
     const std::string checkFault = inCheck == checked.end() ? "" : faultLine(inCheck->second);
     const std::string decompileFault = inDecompile == decompiled.end() ? "" : faultLine(inDecompile->second);
+    const auto inDump = dumped.find(name);
+    const std::string dumpFault = inDump == dumped.end() ? "" : faultLine(inDump->second);
+    // JSON carries every string: dump refuses the damaged files alone.
+    if (decompileFault.find("the text form cannot carry") == std::string::npos) {
+      EXPECT_EQ(dumpFault, decompileFault);
+    } else {
+      EXPECT_EQ(dumpFault, "");
+    }
     if (decompileFault.empty()) {
       ++written;
       EXPECT_EQ(checkFault, "");

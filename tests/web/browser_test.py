@@ -108,6 +108,12 @@ def make_fixtures(work):
         # A value offset past the end of the file: damaged, at the offset's
         # word (byte 28); read as the programs read, it decompiles.
         'cut.txtb': header() + words(32, 0xFFFFFFFF, 0xFFFFFFFF, 1, 34, 100) + b'r\0k\0',
+        # A child link that leads to no record, a record no link leads to.
+        'link.txtb': header() + words(24, 0xFFFFFFFF, 999, 0) + b'r\0',
+        'stray.txtb': header() + words(40, 0xFFFFFFFF, 0xFFFFFFFF, 0, 40, 0xFFFFFFFF,
+                                       0xFFFFFFFF, 0) + b'r\0',
+        # Sound, but its key "{" would turn its line into an opening line.
+        'brace-key.txtb': header() + words(32, 0xFFFFFFFF, 0xFFFFFFFF, 1, 34, 36) + b'r\0{\0v\0',
     }
 
 
@@ -133,6 +139,16 @@ def native(program_dir, work, files):
             expected[name] = {'fault': '\n'.join(line for line in lines if line not in warnings),
                               'warnings': warnings}
             continue
+        if binary:
+            # A sound file whose string the text cannot carry: decompiling
+            # refuses it. The page shows vell's fault line without the words
+            # in parentheses; the warning beside it names the string.
+            refused = subprocess.run([vell, 'decompile', '-o', '-', name], cwd=run,
+                                     capture_output=True)
+            if refused.returncode != 0:
+                expected[name] = {'fault': refused.stderr.decode().strip().split(' (')[0],
+                                  'warnings': warnings}
+                continue
         program = os.path.join(program_dir, 'single',
                                'Velldecompile_SE' if binary else 'Vellcompile_SE')
         subprocess.run([program, name], cwd=run, stdin=subprocess.DEVNULL,
