@@ -23,7 +23,8 @@ namespace {
 // so deep files are walked in n log n rather than n x depth.
 class ExpectedPositions {
  public:
-  ExpectedPositions() : entries_{0}, links_{0} {}
+  // `keepLinks`: remember which word announced each entry (a strict walk).
+  explicit ExpectedPositions(bool keepLinks) : entries_{0}, links_{0}, keepLinks_(keepLinks) {}
 
   std::size_t size() const { return entries_.size(); }
   std::uint32_t at(std::size_t depth) const { return entries_[depth]; }
@@ -33,19 +34,21 @@ class ExpectedPositions {
   // that no record took.
   void set(std::size_t depth, std::uint32_t position, std::uint32_t link) {
     entries_[depth] = position;
-    links_[depth] = link;
+    if (keepLinks_) links_[depth] = link;
     if (depth >= kScannedDepths) heap_.push(queued(position, depth));
   }
   void append(std::uint32_t position, std::uint32_t link) {
     entries_.push_back(position);
-    links_.push_back(link);
+    if (keepLinks_) links_.push_back(link);
     if (entries_.size() > kScannedDepths) heap_.push(queued(position, entries_.size() - 1));
   }
   void cut(std::size_t count) {
     entries_.resize(count);
-    links_.resize(count);
+    if (keepLinks_) links_.resize(count);
   }
-  void take(std::size_t depth) { links_[depth] = 0; }
+  void take(std::size_t depth) {
+    if (keepLinks_) links_[depth] = 0;
+  }
   // The word of a link at `depth` or deeper that no record took; 0 when none.
   std::uint32_t untakenFrom(std::size_t depth) const {
     for (std::size_t k = depth; k < links_.size(); ++k) {
@@ -97,6 +100,7 @@ class ExpectedPositions {
   }
   std::vector<std::uint32_t> entries_;
   std::vector<std::uint32_t> links_;  // 0: taken by a record, or no link (entry 0)
+  const bool keepLinks_;
   std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> heap_;
 };
 
@@ -259,7 +263,7 @@ class RecordWalk {
   std::optional<Fault> uncarried_;   // the first string that does not, told at the end
   std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
   WalkedGroup current_{};
-  ExpectedPositions expected_;
+  ExpectedPositions expected_{strict_};
 };
 
 }  // namespace
