@@ -10,10 +10,12 @@
 
 namespace vell::detail {
 
-// The whole file is checked before the first byte reaches `sink`: after a
-// fault in the file, the sink has received nothing. Running out of memory is
-// a fault.
-// Read strictly, every string must also read back from its text line.
+// The whole file is checked before the first byte reaches `sink` (or, for a
+// sink that drops its bytes after a fault, while they are written): after a
+// fault in the file, the sink has received nothing that is kept. Running out
+// of memory is a fault. Read strictly, the file must be sound and every
+// string must read back from its text line; read leniently, as the programs
+// read.
 std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink, Reading reading);
 
 }  // namespace vell::detail
