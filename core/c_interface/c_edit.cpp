@@ -37,6 +37,7 @@ vell_warning_kind codeOf(vell::WarningKind kind) {
     case vell::WarningKind::offsetPastEnd: return VELL_WARNING_OFFSET_PAST_END;
     case vell::WarningKind::linkOutsideRecords: return VELL_WARNING_LINK_OUTSIDE_RECORDS;
     case vell::WarningKind::notTextable: return VELL_WARNING_NOT_TEXTABLE;
+    case vell::WarningKind::noteHoldsData: return VELL_WARNING_NOTE_HOLDS_DATA;
   }
   return VELL_WARNING_OTHER;
 }

@@ -162,7 +162,28 @@ std::optional<LineFinding> checkRootLine(std::string_view line) {
   return std::nullopt;
 }
 
+namespace {
+
+// A note: a line whose first characters past its indentation are "#" or
+// "//". The reader ignores it as long as it holds no "{", "}" or "=".
+bool startsAsNote(std::string_view line) {
+  const std::string_view text = line.substr(blankPrefix(line));
+  return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
+}
+
+// A note that holds a brace or an "=" is data in disguise: the reader takes
+// it as the line `readAs` says.
+std::optional<LineFinding> noteHoldingData(std::string_view line, const std::string& readAs) {
+  if (!startsAsNote(line)) return std::nullopt;
+  return finding(WarningKind::noteHoldsData, blankPrefix(line) + 1,
+                 "this note holds \"{\", \"}\" or \"=\", so it is read as " + readAs +
+                     "; keep them out of notes, or remove the note mark to keep the data");
+}
+
+}  // namespace
+
 std::optional<LineFinding> checkOpeningLine(std::string_view line, std::size_t depth) {
+  if (auto note = noteHoldingData(line, "an opening line")) return note;
   const std::string_view kept = trimEnd(line);
   if (kept.empty() || kept.back() != '{') {
     return finding(WarningKind::braceInLine, line.find('{') + 1,
@@ -202,6 +223,9 @@ std::optional<LineFinding> checkOpeningLine(std::string_view line, std::size_t d
 
 std::optional<LineFinding> checkAttributeLine(std::string_view line, std::size_t depth,
                                               std::size_t equalsAt) {
+  if (auto note = noteHoldingData(line, "an attribute: " + attributeAsRead(line, depth, equalsAt))) {
+    return note;
+  }
   const std::size_t indent = kIndentPerLevel * depth;
   const std::size_t leadEnd = blankPrefix(line);
   const std::string_view lead = line.substr(0, leadEnd);
@@ -247,6 +271,7 @@ std::optional<LineFinding> checkAttributeLine(std::string_view line, std::size_t
 }
 
 std::optional<LineFinding> checkClosingLine(std::string_view line, std::uint64_t openedOn) {
+  if (auto note = noteHoldingData(line, "a closing line")) return note;
   const std::size_t brace = line.find('}');
   const std::string_view before = trim(line.substr(0, brace));
   const std::string_view after = trim(line.substr(brace + 1));
@@ -268,9 +293,10 @@ std::optional<LineFinding> checkClosingLine(std::string_view line, std::uint64_t
 std::optional<LineFinding> checkOtherLine(std::string_view line) {
   const std::size_t start = blankPrefix(line);
   if (start == line.size()) return std::nullopt;  // blank
+  if (startsAsNote(line)) return std::nullopt;  // a note, kept on purpose
   return finding(WarningKind::ignoredText, start + 1,
                  "this line holds no \"{\", \"}\" or \"=\" and is ignored; write \"KEY = VALUE ;\" "
-                 "to keep it, or remove it");
+                 "to keep it, start it with \"#\" to keep it as a note, or remove it");
 }
 
 }  // namespace vell::detail

@@ -31,11 +31,16 @@ enum class WarningKind : std::uint8_t {
   braceInLine,  // a brace that makes what reads as an attribute an opening or closing line
   keyword,      // line 1 starts with a keyword other than XMLB, which is not kept
   rootName,     // line 1 gives the root a name other than the one it evidently means
+  // (A line whose first characters past its indentation are "#" or "//" and
+  // that holds no "{", "}" or "=" is a note: the reader ignores it, and so
+  // does lint.)
   // Binary files.
   offsetNamesNoString,  // a name, key or value offset that is not where a pool string starts
   offsetPastEnd,        // an offset past the end of the file: the file was cut short
   linkOutsideRecords,   // a sibling or child link that leads to no later record
   notTextable,          // a string its text line would not read back as the same string
+  // Text sources, reported only.
+  noteHoldsData,  // a note holding "{", "}" or "=": the reader takes it as data
 };
 
 struct Warning {

@@ -179,6 +179,7 @@ typedef enum vell_warning_kind {
   VELL_WARNING_OFFSET_PAST_END = 10,
   VELL_WARNING_LINK_OUTSIDE_RECORDS = 11,
   VELL_WARNING_NOT_TEXTABLE = 12, /* a string the text form cannot carry */
+  VELL_WARNING_NOTE_HOLDS_DATA = 13, /* a "#" or "//" note holding "{", "}" or "=": read as data */
   VELL_WARNING_OTHER = 99
 } vell_warning_kind;
 

@@ -49,6 +49,7 @@ const char* warningName(WarningKind kind) {
     case WarningKind::offsetPastEnd: return "offset_past_end";
     case WarningKind::linkOutsideRecords: return "link_outside_records";
     case WarningKind::notTextable: return "not_textable";
+    case WarningKind::noteHoldsData: return "note_holds_data";
   }
   return "other";
 }

@@ -50,11 +50,14 @@ inline constexpr Slip kSlips[] = {
     {"   music  {", WarningKind::edgeSpace, "   music  {", 1},
     // Reported only: lines the reader drops or reads as brackets.
     {"a note without an equals sign", WarningKind::ignoredText, "a note without an equals sign", 0},
-    {"# volume 80", WarningKind::ignoredText, "# volume 80", 0},
+    {"# volume = 80", WarningKind::noteHoldsData, "# volume = 80", 0},
+    {"   // } closes the window", WarningKind::noteHoldsData, "   // } closes the window", -1},
     {"} # end of game", WarningKind::ignoredText, "} # end of game", -1},
     {"label = {fancy} ;", WarningKind::braceInLine, "label = {fancy} ;", 1},
     {"label = done} ;", WarningKind::braceInLine, "label = done} ;", -1},
-    // Read back as written: no warning, no change.
+    // Read back as written: no warning, no change. Notes are ignored.
+    {"# volume 80", std::nullopt, "# volume 80", 0},
+    {"   // the window's size", std::nullopt, "   // the window's size", 0},
     {"volume = 80 ;", std::nullopt, "volume = 80 ;", 0},
     {"volume =  ;", std::nullopt, "volume =  ;", 0},
     {" = 80 ;", std::nullopt, " = 80 ;", 0},
