@@ -32,7 +32,8 @@ printf 'game/player/item\n  name = bow\n  damage = 12\n' | diff -u - "$work/item
 diff -u "$root/examples/embed/settings.expected" "$work/settings.txt"
 
 # Each fault: one line on standard error and status 1, never an exception.
-printf 'damaged' >"$work/damaged.bin"
+printf '\261\021\000\000\001' >"$work/damaged.bin"  # a binary file's header, cut short
+printf 'XMLB r {\n}\n' >"$work/text.bin"
 mkdir -p "$work/folder.bin"
 while IFS='|' read -r program file expected; do
   status=0
@@ -42,6 +43,7 @@ while IFS='|' read -r program file expected; do
     { echo "$program on $file printed: $(cat "$work/fault.err")" >&2; exit 1; }
 done <<'CASES'
 vell_tree|damaged.bin|Error: Input file is damaged (shorter than 12 bytes)
+vell_tree|text.bin|Error: Input file is a text source, not a binary file
 vell_tree|folder.bin|Error: Input file could not be opened (Is a directory)
 vell_tree|missing.bin|Error: Input file could not be opened (No such file or directory)
 vell_settings|folder.bin|Error: Input file could not be opened (Is a directory)
