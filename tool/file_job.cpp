@@ -40,7 +40,6 @@ class StandardOutputSink final : public detail::ByteSink {
     osError_ = errno;
     return false;
   }
-  int osError() const { return osError_; }
 
  private:
   bool put(std::string_view bytes) {
@@ -75,8 +74,8 @@ class JobOutput {
 
   // Puts the output in place after a conversion that succeeded, and drops it
   // after one that failed.
+  // A failed write's fault carries the system's reason from the sink.
   std::optional<JobFault> finish(std::optional<Fault> fault) {
-    if (fault && fault->kind() == ProgramFault::outputNotWritten) return writeFault();
     if (fault) {
       file_.abandon();
       return JobFault::from(*fault);
@@ -84,7 +83,7 @@ class JobOutput {
     if (job_.destination == Destination::file) {
       if (auto failed = file_.commit()) return JobFault::fromErrno(*failed, file_.osError());
     } else if (job_.destination == Destination::standardOutput && !standard_.finish()) {
-      return writeFault();
+      return JobFault::from(standard_.writeFault());
     }
     return std::nullopt;
   }
@@ -95,12 +94,6 @@ class JobOutput {
   static std::string nameLine(const Job& job) {
     return job.nameLineFirst ? job.input + "\r\n" : std::string();
   }
-  std::optional<JobFault> writeFault() {
-    const int error = job_.destination == Destination::file ? file_.osError() : standard_.osError();
-    file_.abandon();
-    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), error);
-  }
-
   const Job& job_;
   ReplacingOutput file_;
   StandardOutputSink standard_;
@@ -149,16 +142,6 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   return output.finish(fault);
 }
 
-// Where strict decompiling refuses a string, the way that keeps it.
-std::optional<JobFault> withHint(std::optional<JobFault> fault, const Request& request) {
-  if (fault && fault->message == Fault(FaultKind::notTextable).message()) {
-    fault->reason += request.command == Command::dump
-                         ? "; dump --json keeps every string, --lenient writes the text anyway"
-                         : "; vell dump --json keeps every string, --lenient writes the text anyway";
-  }
-  return fault;
-}
-
 // A binary file, read whole, then decompiled or written as JSON.
 std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
                                       JobOutput& output) {
@@ -169,7 +152,7 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
   if (detect(*bytes) == Form::text) return JobFault::from(Fault(FaultKind::textSource));
   if (auto fault = output.open()) return fault;
   if (request.json) return output.finish(json::writeJson(*bytes, output.sink(), reading));
-  return withHint(output.finish(detail::decompileBinary(*bytes, output.sink(), reading)), request);
+  return output.finish(detail::decompileBinary(*bytes, output.sink(), reading));
 }
 
 }  // namespace

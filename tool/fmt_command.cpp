@@ -51,9 +51,8 @@ std::optional<JobFault> writeFile(const std::string& name, const std::string& te
   ReplacingOutput output;
   if (auto fault = output.open(name)) return JobFault::fromErrno(*fault, output.osError());
   if (!output.write(text)) {
-    const int error = output.osError();
     output.abandon();
-    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), error);
+    return JobFault::from(output.writeFault());
   }
   if (auto fault = output.commit()) return JobFault::fromErrno(*fault, output.osError());
   return std::nullopt;

@@ -26,6 +26,10 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
   } else {
     job.reason = fault.reason();
   }
+  // Where strict decompiling refuses a string, the ways that keep it.
+  if (kind == FaultKind::notTextable) {
+    job.reason += "; vell dump --json keeps every string, --lenient writes the text anyway";
+  }
   return job;
 }
 

@@ -35,6 +35,7 @@ class ReplacingOutput final : public detail::ByteSink {
   // pipe keeps what it got.
   bool dropsWrittenOnFault() const override { return !temporaryName_.empty(); }
   bool writesFromAnotherThread() const override { return true; }
+  Fault writeFault() const override { return detail::writeFaultOf(osError_); }
   // Puts the written bytes in place: outputNotWritten when that failed, and
   // then nothing has changed.
   std::optional<Fault> commit();

@@ -112,8 +112,7 @@ class RecordWalk {
       : file_(file),
         visitor_(visitor),
         strict_(file.strictness != Strictness::lenient),
-        textChecked_(file.strictness == Strictness::strictText),
-        poolBreaksLines_(textChecked_ && poolBreaksLines(file)) {}
+        textChecked_(file.strictness == Strictness::strictText) {}
 
   std::optional<Fault> run() {
     path_.push_back(0);
@@ -223,19 +222,9 @@ class RecordWalk {
     return std::nullopt;
   }
 
-  // Whether a pool byte other than a space can break a string's text line:
-  // most pools hold none, and their strings need no look of their own then.
-  static bool poolBreaksLines(const BinaryFile& file) {
-    for (std::size_t at = file.poolStart; at < file.file.size(); ++at) {
-      const unsigned char breaks = textBreaks((unsigned char)file.file[at]);
-      if (breaks != 0 && breaks != (1u << unsigned(TextRole::rootName))) return true;
-    }
-    return false;
-  }
-
   // A strict walk's look at the strings a record names, name first.
   std::optional<Fault> checkStrings(std::uint64_t record, std::int32_t pairs, bool root) {
-    const bool text = poolBreaksLines_ || (textChecked_ && root);
+    const bool text = file_.poolBreaksLines || (textChecked_ && root);
     const std::uint64_t name = record + kRecordName;
     if (auto fault = checkOffset(file_, name)) return fault;
     if (text) carried(name, root ? TextRole::rootName : TextRole::name);
@@ -259,7 +248,6 @@ class RecordWalk {
   GroupVisitor& visitor_;
   const bool strict_;
   const bool textChecked_;           // strings must read back from their text lines
-  const bool poolBreaksLines_;       // and some pool byte may keep one from it
   std::optional<Fault> uncarried_;   // the first string that does not, told at the end
   std::vector<std::uint32_t> path_;  // ids of the groups down to the current one
   WalkedGroup current_{};
@@ -269,6 +257,15 @@ class RecordWalk {
 }  // namespace
 
 namespace {
+
+// Whether a byte of the pool other than a space can break a text line.
+bool poolBreaksLines(std::string_view pool) {
+  for (const char byte : pool) {
+    const unsigned char breaks = textBreaks((unsigned char)byte);
+    if (breaks != 0 && breaks != (1u << unsigned(TextRole::rootName))) return true;
+  }
+  return false;
+}
 
 // Where the pool's last string starts: after the last zero byte before the
 // end of the file, or at the pool's start when there is none.
@@ -340,7 +337,9 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
   if (bytes.back() != '\0') {
     return Fault::atPosition(FaultKind::damagedUnterminated, lastStringStart(bytes, poolStart));
   }
-  file = BinaryFile{bytes, poolStart, strictness};
+  file =
+      BinaryFile{bytes, poolStart, strictness,
+                 strictness == Strictness::strictText && poolBreaksLines(bytes.substr(poolStart))};
   return std::nullopt;
 }
 

@@ -33,6 +33,10 @@ struct BinaryFile {
   std::string_view file;
   std::uint32_t poolStart = 0;
   Strictness strictness = Strictness::lenient;
+  // strictText only: some pool byte other than a space can break a string's
+  // text line. Most pools hold none, and their strings need no look of their
+  // own then. Found once, when the file is checked.
+  bool poolBreaksLines = false;
 
   // The string whose offset is `offset`: an offset names a string exactly
   // when it lies inside the pool and is the pool's start or follows a zero
@@ -67,7 +71,7 @@ std::optional<Fault> checkCarried(const BinaryFile& file, std::uint64_t position
 // One group with all of its records read. A group's records lie back to
 // back; the name is the one stored by its last record.
 struct WalkedGroup {
-  std::uint32_t id;              // position in document order
+  std::uint32_t id;  // position in document order
   std::uint32_t nameOffset;
   std::uint32_t firstRecord;     // file position of its first record
   std::uint32_t recordsEnd;      // end of its last record
@@ -109,7 +113,8 @@ void forEachPair(const BinaryFile& file, const WalkedGroup& group, Visit&& visit
     const auto count = std::int32_t(loadLittleEndian32(bytes + record + kRecordAttributeCount));
     std::uint64_t pair = record + kRecordFixedSize;
     for (std::int32_t i = 0; i < count; ++i, pair += kPairSize) {
-      visit(loadLittleEndian32(bytes + pair + kPairKey), loadLittleEndian32(bytes + pair + kPairValue));
+      visit(loadLittleEndian32(bytes + pair + kPairKey),
+            loadLittleEndian32(bytes + pair + kPairValue));
     }
     record = pair;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "expected_console.hpp"
+#include "file_size_limit.hpp"
 #include "workspace.hpp"
 
 namespace vell::e2e {
@@ -73,7 +74,7 @@ class FileSizeLimit : public Workspace, public ::testing::WithParamInterface<Lim
 
 TEST_P(FileSizeLimit, LeavesTheOutputEmpty) {
   VELL_SKIP_UNDER_EMULATOR();
-  if (!std::filesystem::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit here";
+  if (!testing::canLimitFileSize()) GTEST_SKIP() << "no prlimit here";
   const LimitCase& c = GetParam();
   write("in.txt", manyAttributes(c.lines));
   ASSERT_EQ(run(Program::twoWay, {"-c", "in.txt", "in.bin"}).exitCode, 0);
@@ -83,16 +84,14 @@ TEST_P(FileSizeLimit, LeavesTheOutputEmpty) {
   ASSERT_EQ(run(Program::twoWay, args).exitCode, 0);
   const std::uint64_t whole = read("out").size();
   ASSERT_GT(whole, 1024u);
-  const std::uint64_t limit = c.where == "first" ? 0 : c.where == "middle" ? whole / 2 : whole - 1;
+  const std::uint64_t limit = testing::limitFailing(c.where, whole);
   write("out", "an older output");
 
-  // A write past the limit fails with EFBIG once the signal it raises is
-  // ignored, which the program inherits.
-  std::vector<std::string> command{"-c", "trap '' XFSZ && exec prlimit --fsize=" +
-                                             std::to_string(limit) + " \"$0\" \"$@\"",
-                                   programPath(Program::twoWay).string()};
+  std::vector<std::string> command{programPath(Program::twoWay).string()};
   command.insert(command.end(), args.begin(), args.end());
-  const ProcessResult result = runFile("/bin/sh", dir(), command);
+  command = testing::underFileSizeLimit(limit, command);
+  const ProcessResult result =
+      runFile(command.front(), dir(), std::vector<std::string>(command.begin() + 1, command.end()));
 
   EXPECT_TRUE(ranAndPrinted(result, opening(Program::twoWay) + spaced(kOutputNotWritten)));
   EXPECT_EQ(read("out"), "") << "limit " << limit << " of " << whole << " bytes";

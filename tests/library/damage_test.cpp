@@ -9,43 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "damaged_variants.hpp"
 #include "file_contents.hpp"
 #include "vell/vell.hpp"
 
 namespace vell {
 namespace {
-
-struct Variant {
-  std::string what;
-  std::string bytes;
-};
-
-std::uint32_t wordAt(const std::string& bytes, std::size_t at) {
-  return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
-         std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 |
-         std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
-}
-
-// Cut after each zero byte and at each record's start; each byte of the
-// header and the records set to a few other values.
-std::vector<Variant> damaged(const std::string& sound) {
-  std::vector<Variant> out;
-  for (std::size_t i = 0; i + 1 < sound.size(); ++i) {
-    if (sound[i] == '\0') out.push_back({"cut after byte " + std::to_string(i), sound.substr(0, i + 1)});
-  }
-  const std::uint32_t poolStart = wordAt(sound, 8);
-  for (std::size_t record = 8; record < poolStart; record += 16 + 8 * std::size_t(wordAt(sound, record + 12))) {
-    out.push_back({"cut at the record at " + std::to_string(record), sound.substr(0, record)});
-  }
-  for (std::size_t i = 0; i < poolStart; ++i) {
-    for (const unsigned char change : {0x01, 0x80, 0xFF}) {
-      std::string bytes = sound;
-      bytes[i] = char(std::uint8_t(bytes[i]) ^ change);
-      out.push_back({"byte " + std::to_string(i) + " ^ " + std::to_string(change), bytes});
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> soundFiles() {
   std::vector<std::string> files;
@@ -63,12 +32,14 @@ TEST(Damage, EveryCutAndChangeIsRefusedOrReadAsTheProgramsReadIt) {
   ASSERT_EQ(files.size(), 2u);
   std::size_t refused = 0, read = 0;
   for (const std::string& sound : files) {
-    for (const Variant& variant : damaged(sound)) {
-      SCOPED_TRACE(variant.what);
-      const Result<std::string> strict = decompile(variant.bytes);
-      const Result<std::string> lenient = decompile(variant.bytes, Reading::lenient);
-      const Result<Document> document = Document::open(variant.bytes);
-      const Result<Findings> found = check(variant.bytes);
+    const std::vector<std::string> variants = testing::damagedVariants(sound);
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      SCOPED_TRACE("variant " + std::to_string(i));
+      const std::string& bytes = variants[i];
+      const Result<std::string> strict = decompile(bytes);
+      const Result<std::string> lenient = decompile(bytes, Reading::lenient);
+      const Result<Document> document = Document::open(bytes);
+      const Result<Findings> found = check(bytes);
       ASSERT_TRUE(found);
       if (strict) {
         ++read;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_variants.hpp"
 #include "tool_runner.hpp"
 #include "vell/vell.hpp"
 
@@ -37,24 +38,7 @@ TEST_F(ToolTest, CheckAndDecompileAgreeOnEveryCutAndChange) {
   // Windows build takes the table above under the emulator.
   VELL_SKIP_UNDER_EMULATOR();
   const std::string sound = compiledByVellcompiler(exampleSource());
-  std::vector<std::string> variants;
-  for (std::size_t i = 0; i + 1 < sound.size(); ++i) {
-    if (sound[i] == '\0') variants.push_back(sound.substr(0, i + 1));
-  }
-  const auto wordAt = [&](std::size_t at) {
-    return std::size_t(std::uint8_t(sound[at])) | std::size_t(std::uint8_t(sound[at + 1])) << 8;
-  };
-  const std::size_t poolStart = wordAt(8);
-  for (std::size_t record = 8; record < poolStart; record += 16 + 8 * wordAt(record + 12)) {
-    variants.push_back(sound.substr(0, record));
-  }
-  for (std::size_t i = 0; i < poolStart; ++i) {
-    for (const unsigned char change : {0x01, 0x80}) {
-      std::string bytes = sound;
-      bytes[i] = char(std::uint8_t(bytes[i]) ^ change);
-      variants.push_back(bytes);
-    }
-  }
+  const std::vector<std::string> variants = testing::damagedVariants(sound);
   std::vector<std::string> check{"check"}, strict{"decompile", "-o", "strict/"},
       lenient{"decompile", "--lenient", "-o", "lenient/"}, dump{"dump", "--json"};
   for (std::size_t i = 0; i < variants.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "binary_builder.hpp"
+#include "file_size_limit.hpp"
 #include "tool_runner.hpp"
 
 namespace vell::tool_tests {
@@ -137,7 +138,7 @@ class FailedWrite : public ToolTest, public ::testing::WithParamInterface<WriteL
 
 TEST_P(FailedWrite, LeavesTheExistingOutputAndNoTemporaryFile) {
   VELL_SKIP_UNDER_EMULATOR();
-  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit here";
+  if (!testing::canLimitFileSize()) GTEST_SKIP() << "no prlimit here";
   const WriteLimitCase& c = GetParam();
   std::string big = "XMLB big {\n";
   for (int i = 0; i < c.lines; ++i)
@@ -149,16 +150,12 @@ TEST_P(FailedWrite, LeavesTheExistingOutputAndNoTemporaryFile) {
   const std::string output = c.compile ? "out.txtb" : "out.txt";
   ASSERT_TRUE(ended(vell({c.compile ? "compile" : "decompile", "-o", output, input}), 0, "", ""));
   const std::uint64_t whole = read(output).size();
-  const std::uint64_t limit = c.where == "first" ? 0 : c.where == "middle" ? whole / 2 : whole - 1;
+  const std::uint64_t limit = testing::limitFailing(c.where, whole);
   write(output, kOld);
 
   testing::ProcessRequest request;
-  // A write beyond the limit fails with EFBIG once the signal it raises is
-  // ignored, which the program inherits.
-  request.argv = {"/bin/sh", "-c",
-                  "trap '' XFSZ && exec prlimit --fsize=" + std::to_string(limit) +
-                      " \"$0\" \"$@\"",
-                  toolPath().string(), c.compile ? "compile" : "decompile", "-o", output, input};
+  request.argv = testing::underFileSizeLimit(
+      limit, {toolPath().string(), c.compile ? "compile" : "decompile", "-o", output, input});
   request.workingDirectory = dir().string();
   const ProcessResult result = testing::runProcess(request);
 
