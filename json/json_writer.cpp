@@ -91,9 +91,8 @@ void writeGroups(const detail::BinaryIndex& index, detail::OutputBuffer& out) {
 std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, Reading reading) {
   try {
     detail::BinaryIndex index;
-    const detail::Strictness strictness =
-        reading == Reading::strict ? detail::Strictness::strict : detail::Strictness::lenient;
-    if (std::optional<Fault> fault = detail::indexBinaryFile(binary, index, strictness)) {
+    if (std::optional<Fault> fault =
+            detail::indexBinaryFile(binary, index, detail::strictnessOf(reading))) {
       return fault;
     }
     // JSON takes a few times the binary file's size: a small file gets a

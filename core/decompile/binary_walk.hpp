@@ -18,6 +18,7 @@
 #include "format/layout.hpp"
 #include "format/text_layout.hpp"
 #include "vell/fault.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::detail {
 
@@ -27,6 +28,12 @@ enum class Strictness : std::uint8_t {
   strict,      // the header, every offset and link, no stray record, no negative count
   strictText,  // strict, and every string must read back from its text line as it is
 };
+
+// What a reading refuses of the file itself: the strings' text form aside,
+// which only decompiling looks at.
+inline Strictness strictnessOf(Reading reading) {
+  return reading == Reading::strict ? Strictness::strict : Strictness::lenient;
+}
 
 // A binary file whose size, pool start and last byte have been checked.
 struct BinaryFile {

@@ -198,9 +198,8 @@ Result<std::unique_ptr<detail::DocumentData>> openData(std::string_view bytes,
                                                        Reading reading) {
   try {
     auto data = std::make_unique<detail::DocumentData>();
-    const detail::Strictness strictness =
-        reading == Reading::strict ? detail::Strictness::strict : detail::Strictness::lenient;
-    if (std::optional<Fault> fault = detail::indexBinaryFile(bytes, *data, strictness)) {
+    if (std::optional<Fault> fault =
+            detail::indexBinaryFile(bytes, *data, detail::strictnessOf(reading))) {
       return *fault;
     }
     // The list was sized for one group per record; where records merge into

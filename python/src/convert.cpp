@@ -72,7 +72,7 @@ void addConversions(py::module_& module) {
   module.def(
       "decompile",
       [](py::handle data, bool strict) {
-        const Reading reading = strict ? Reading::strict : Reading::lenient;
+        const Reading reading = readingOf(strict);
         return convertBytes(data, [reading](std::string_view binary, OutputMemory& into) {
           return decompileInto(binary, into, reading);
         });

@@ -25,12 +25,12 @@ class OpenDocument {
  public:
   OpenDocument(py::handle data, bool raw, bool strict)
       : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
-    const Reading reading = strict ? Reading::strict : Reading::lenient;
+    const Reading reading = readingOf(strict);
     opened([this, reading] { return Document::open(buffer_->bytes(), reading); });
   }
   OpenDocument(const std::string& path, bool raw, bool strict, const py::object& name)
       : raw_(raw) {
-    const Reading reading = strict ? Reading::strict : Reading::lenient;
+    const Reading reading = readingOf(strict);
     opened([&path, reading] { return Document::load(path, reading); }, name);
   }
 

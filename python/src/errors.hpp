@@ -8,11 +8,15 @@
 #include <cstdint>
 
 #include "vell/fault.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::python {
 
 // Creates vell.Error and adds it to `module`.
 void addError(pybind11::module_& module);
+
+// The reading of a `strict=` argument.
+inline Reading readingOf(bool strict) { return strict ? Reading::strict : Reading::lenient; }
 
 // `filename`: the file a system fault concerns, for OSError.filename.
 [[noreturn]] void raise(const Fault& fault, const pybind11::object& filename = pybind11::none());
