@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "decompile/decompile.hpp"
-#include "output/byte_sink.hpp"
+#include "vell/stream.hpp"
 #include "vell/vell.hpp"
 
 namespace {
@@ -21,7 +20,7 @@ namespace {
 // Every byte this program asks operator new for, counted.
 std::size_t allocated = 0;
 
-class DroppingSink final : public vell::detail::ByteSink {
+class DroppingSink final : public ByteSink {
  public:
   bool write(std::string_view bytes) override { return bytes.data() != nullptr; }
 };
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
   });
   DroppingSink sink;
   const double decompile = fastestSeconds([&] {
-    if (vell::detail::decompileBinary(binary, sink, vell::Reading::lenient)) std::exit(1);
+    if (vell::decompile(binary, sink, vell::Reading::lenient)) std::exit(1);
   });
   std::size_t walked = 0;
   const double openAndWalk = fastestSeconds([&] {

@@ -7,16 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "compile/compile.hpp"
-#include "decompile/decompile.hpp"
-#include "output/byte_sink.hpp"
 #include "source_generator.hpp"
+#include "vell/stream.hpp"
 #include "vell/vell.hpp"
 
 namespace vell::bench {
 namespace {
 
-class DroppingSink final : public detail::ByteSink {
+class DroppingSink final : public ByteSink {
  public:
   bool write(std::string_view bytes) override {
     benchmark::DoNotOptimize(bytes.data());
@@ -44,7 +42,7 @@ void Compile(benchmark::State& state) {
   const Inputs& in = inputs();
   DroppingSink sink;
   for (auto _ : state) {
-    if (detail::compileText(in.text, sink)) state.SkipWithError("compile failed");
+    if (vell::compile(in.text, sink)) state.SkipWithError("compile failed");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.text.size()));
 }
@@ -54,7 +52,8 @@ void Decompile(benchmark::State& state) {
   const Inputs& in = inputs();
   DroppingSink sink;
   for (auto _ : state) {
-    if (detail::decompileBinary(in.binary, sink, vell::Reading::lenient)) state.SkipWithError("decompile failed");
+    if (vell::decompile(in.binary, sink, vell::Reading::lenient))
+      state.SkipWithError("decompile failed");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.binary.size()));
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fault/fault_table.hpp"
 #include "key_wait.hpp"
 
 namespace vell {
@@ -47,22 +46,38 @@ void printSuccess(std::string_view inputName, std::string_view outputName, Direc
   std::fflush(stdout);
 }
 
-void stopWithFault(const Fault& fault) {
-  const detail::FaultText& entry = detail::faultText(fault.kind());
-  const bool spaced = entry.layout == detail::Layout::spaced;
-  if (spaced) put("\n");
-  if (entry.numbered) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(fault.line()));
-    put("Error: Check line ");
-    put(number);
+namespace {
+
+// The faults of a text's lines stand close under the banner; every other
+// fault is set apart by blank lines.
+bool isSetApart(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::textBlank:
+    case FaultKind::firstLine:
+    case FaultKind::indentation:
+    case FaultKind::valueAfterEquals: return false;
+    default: return true;
   }
-  put(entry.text);
-  put(spaced ? "\n\n" : "\n");
+}
+
+[[noreturn]] void stopWithMessage(std::string_view message, bool setApart) {
+  if (setApart) put("\n");
+  put(message);
+  put(setApart ? "\n\n" : "\n");
   put(kKeyPrompt);
   std::fflush(stdout);
   waitForKey();
   std::exit(0);
 }
+
+}  // namespace
+
+void stopWithFault(const Fault& fault) {
+  char message[256];
+  stopWithMessage(std::string_view(message, fault.writeMessage(message, sizeof message)),
+                  isSetApart(fault.kind()));
+}
+
+void stopWithUsageFault() { stopWithMessage(kIncorrectUsage, true); }
 
 }  // namespace vell

@@ -18,6 +18,9 @@ inline constexpr std::string_view kTitleDecompileOnly = "     Velldecompile SE  
 inline constexpr std::string_view kSeparatorLine =
     " ===================<<<<<<^^^^>>>>>>===================== ";
 inline constexpr std::string_view kKeyPrompt = "Press a key to quit";
+// The one fault that is the programs' own: a command line they cannot take.
+inline constexpr std::string_view kIncorrectUsage =
+    "Error: Incorrect usage. Specify input and ouput filenames";
 
 // Writes text to standard output and flushes it.
 void writeConsole(std::string_view text);
@@ -29,5 +32,7 @@ void printSuccess(std::string_view inputName, std::string_view outputName, Direc
 // line end), waits for a key and ends the process with status 0. Takes no
 // memory from the heap. Only program entries call it.
 [[noreturn]] void stopWithFault(const Fault& fault);
+// The same for a command line the program cannot take (kIncorrectUsage).
+[[noreturn]] void stopWithUsageFault();
 
 }  // namespace vell

@@ -18,8 +18,8 @@ inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
                                                OutputFile& output) {
   if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
   // Opening the output would empty the input before it was converted.
-  if (input.isSameFileAs(outputName)) return Fault(ProgramFault::sameFile);
-  if (!output.open(outputName)) return Fault(ProgramFault::outputNotOpened);
+  if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
+  if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);
   return std::nullopt;
 }
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "decompile/decompile.hpp"
 #include "open_files.hpp"
 #include "platform/file_bytes.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 
@@ -17,7 +17,7 @@ std::optional<Fault> runDecompile(const std::string& inputName, const std::strin
     // whole, and is mapped rather than copied where it can be.
     FileBytes binary;
     if (input.readWhole(binary)) return closeOutput(Fault(FaultKind::inputNotOpened), output);
-    return closeOutput(detail::decompileBinary(binary.view(), output, Reading::lenient), output);
+    return closeOutput(vell::decompile(binary.view(), output, Reading::lenient), output);
   } catch (const std::bad_alloc&) {
     return closeOutput(Fault(FaultKind::outOfMemory), output);
   }

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <streambuf>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "compile/binary_writer.hpp"
 #include "compile/text_tree.hpp"
@@ -32,7 +31,7 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // current piece.
 class CountingBuffer final : public std::streambuf {
  public:
-  explicit CountingBuffer(detail::TextSource& source)
+  explicit CountingBuffer(ByteSource& source)
       : source_(source), piece_(new char[kFirstPieceBytes]), room_(kFirstPieceBytes) {}
 
   bool readFailed() const { return readFailed_; }
@@ -78,7 +77,7 @@ class CountingBuffer final : public std::streambuf {
   }
 
  private:
-  detail::TextSource& source_;
+  ByteSource& source_;
   std::unique_ptr<char[]> piece_;
   std::size_t room_;
   std::uint64_t pieceStart_ = 0;
@@ -234,7 +233,8 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     }
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
     // The parser's own message after its place ("... column N: "): the place
     // is counted here in the same way as for every other fault.
     std::string_view message = ex.what();
@@ -326,20 +326,20 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   std::optional<Fault> conversionFault_;
 };
 
-std::optional<Fault> writeTree(const detail::TextTree& tree, detail::ByteSink& sink) {
+std::optional<Fault> writeTree(const detail::TextTree& tree, ByteSink& sink) {
   detail::PoolLayout pool;
   if (auto fault = detail::layOutPool(tree, pool)) return fault;
   const std::uint64_t fileSize = detail::kHeaderSize + pool.recordAreaSize + pool.size;
   sink.expect(fileSize);
-  detail::OutputBuffer out(sink, std::size_t(std::min<std::uint64_t>(
-                                     fileSize, detail::OutputBuffer::kDefaultCapacity)));
+  detail::OutputBuffer out(
+      sink, std::size_t(std::min<std::uint64_t>(fileSize, detail::OutputBuffer::kDefaultCapacity)));
   detail::writeBinaryFile(tree, pool, out);
   if (!out.finish()) return sink.writeFault();
   return std::nullopt;
 }
 
 // The whole of a string as a source.
-class StringSource final : public detail::TextSource {
+class StringSource final : public ByteSource {
  public:
   explicit StringSource(std::string_view text) : text_(text) {}
   std::optional<std::size_t> read(char* into, std::size_t room) override {
@@ -355,7 +355,7 @@ class StringSource final : public detail::TextSource {
 
 }  // namespace
 
-std::optional<JsonReadFault> compileJsonFrom(detail::TextSource& source, detail::ByteSink& sink) {
+std::optional<JsonReadFault> compileJsonFrom(ByteSource& source, ByteSink& sink) {
   try {
     detail::TextTree tree;
     CountingBuffer buffer(source);
@@ -378,7 +378,7 @@ std::optional<JsonReadFault> compileJsonFrom(detail::TextSource& source, detail:
 JsonToBinary jsonToBinary(std::string_view json) {
   try {
     std::string binary;
-    detail::StringSink sink(binary);
+    StringSink sink(binary);
     StringSource source(json);
     std::optional<JsonReadFault> fault = compileJsonFrom(source, sink);
     if (!fault) return binary;

@@ -8,8 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "compile/compile.hpp"
-#include "output/byte_sink.hpp"
+#include "vell/stream.hpp"
 #include "vell_json.hpp"
 
 namespace vell::json {
@@ -17,13 +16,13 @@ namespace vell::json {
 // The whole binary file is checked before the first byte reaches `sink`.
 // A failed write to the sink is the fault outputNotWritten. JSON carries
 // every string, so strict reading refuses damage alone.
-std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, Reading reading);
+std::optional<Fault> writeJson(std::string_view binary, ByteSink& sink, Reading reading);
 
 // Reads one JSON document from `source` and writes its binary file to
 // `sink`; nothing reaches the sink after a fault. A failed read is the fault
 // inputNotOpened.
 using JsonReadFault = std::variant<JsonFault, Fault>;
-std::optional<JsonReadFault> compileJsonFrom(detail::TextSource& source, detail::ByteSink& sink);
+std::optional<JsonReadFault> compileJsonFrom(ByteSource& source, ByteSink& sink);
 
 // Helpers of the mapping, exposed for their tests.
 bool isValidUtf8(std::string_view bytes);

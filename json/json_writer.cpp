@@ -88,7 +88,7 @@ void writeGroups(const detail::BinaryIndex& index, detail::OutputBuffer& out) {
 
 }  // namespace
 
-std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, Reading reading) {
+std::optional<Fault> writeJson(std::string_view binary, ByteSink& sink, Reading reading) {
   try {
     detail::BinaryIndex index;
     if (std::optional<Fault> fault =
@@ -97,8 +97,8 @@ std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, 
     }
     // JSON takes a few times the binary file's size: a small file gets a
     // small buffer.
-    const std::size_t capacity = std::clamp<std::size_t>(
-        binary.size() * 4, std::size_t{64} << 10, detail::OutputBuffer::kDefaultCapacity);
+    const std::size_t capacity = std::clamp<std::size_t>(binary.size() * 4, std::size_t{64} << 10,
+                                                         detail::OutputBuffer::kDefaultCapacity);
     detail::OutputBuffer out(sink, capacity);
     writeGroups(index, out);
     if (!out.finish()) return sink.writeFault();
@@ -111,7 +111,7 @@ std::optional<Fault> writeJson(std::string_view binary, detail::ByteSink& sink, 
 Result<std::string> binaryToJson(std::string_view binary, Reading reading) {
   try {
     std::string json;
-    detail::StringSink sink(json);
+    StringSink sink(json);
     if (std::optional<Fault> fault = writeJson(binary, sink, reading)) return *fault;
     return json;
   } catch (const std::bad_alloc&) {

@@ -6,14 +6,13 @@
 #include <variant>
 
 #include "check_command.hpp"
-#include "compile/compile.hpp"
-#include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
 #include "job_input.hpp"
 #include "json_stream.hpp"
 #include "platform/byte_buffer.hpp"
 #include "replacing_output.hpp"
 #include "vell/reading.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::tool {
 
@@ -21,7 +20,7 @@ namespace {
 
 // Standard output, with the line that names the FILE written before the
 // first byte (nothing is written for a FILE at fault).
-class StandardOutputSink final : public detail::ByteSink {
+class StandardOutputSink final : public ByteSink {
  public:
   explicit StandardOutputSink(std::string firstLine) : firstLine_(std::move(firstLine)) {}
   bool write(std::string_view bytes) override {
@@ -33,7 +32,7 @@ class StandardOutputSink final : public detail::ByteSink {
     return put(bytes);
   }
   bool writesFromAnotherThread() const override { return true; }
-  Fault writeFault() const override { return detail::writeFaultOf(osError_); }
+  Fault writeFault() const override { return writeFaultOf(osError_); }
   bool finish() {
     errno = 0;
     if (std::fflush(stdout) == 0) return true;
@@ -59,11 +58,12 @@ class JobOutput {
 
   std::optional<JobFault> open() {
     if (job_.destination != Destination::file) return std::nullopt;
-    if (auto fault = file_.open(job_.outputName)) return JobFault::fromErrno(*fault, file_.osError());
+    if (auto fault = file_.open(job_.outputName))
+      return JobFault::fromErrno(*fault, file_.osError());
     return std::nullopt;
   }
 
-  detail::ByteSink& sink() {
+  ByteSink& sink() {
     switch (job_.destination) {
       case Destination::file: return file_;
       case Destination::standardOutput: return standard_;
@@ -97,7 +97,7 @@ class JobOutput {
   const Job& job_;
   ReplacingOutput file_;
   StandardOutputSink standard_;
-  detail::DiscardingSink none_;
+  DiscardingSink none_;
 };
 
 JobFault wrongInput(const char* message) {
@@ -126,7 +126,7 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
   if (request.json) {
     if (auto fault = json::compileJsonFrom(input, output.sink())) {
       if (const auto* plain = std::get_if<Fault>(&*fault);
-          plain && plain->kind() == ProgramFault::outputNotWritten) {
+          plain && plain->kind() == FaultKind::outputNotWritten) {
         return output.finish(*plain);
       }
       output.abandon();
@@ -134,7 +134,7 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
     }
     return output.finish(std::nullopt);
   }
-  std::optional<Fault> fault = detail::compileFrom(input, output.sink());
+  std::optional<Fault> fault = vell::compile(input, output.sink());
   if (fault && fault->kind() == FaultKind::inputNotOpened) {
     output.abandon();
     return JobFault::from(*fault, input.reason());
@@ -143,8 +143,7 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
 }
 
 // A binary file, read whole, then decompiled or written as JSON.
-std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
-                                      JobOutput& output) {
+std::optional<JobFault> convertBinary(const Request& request, JobInput& input, JobOutput& output) {
   const std::optional<std::string_view> bytes = input.readAll();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
@@ -152,7 +151,7 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input,
   if (detect(*bytes) == Form::text) return JobFault::from(Fault(FaultKind::textSource));
   if (auto fault = output.open()) return fault;
   if (request.json) return output.finish(json::writeJson(*bytes, output.sink(), reading));
-  return output.finish(detail::decompileBinary(*bytes, output.sink(), reading));
+  return output.finish(vell::decompile(*bytes, output.sink(), reading));
 }
 
 }  // namespace
@@ -171,7 +170,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
     // Input and output as one file is refused, as the programs refuse it.
     if (job.destination == Destination::file && !job.outputName.empty() &&
         input.isSameFileAs(job.outputName)) {
-      return JobFault::from(Fault(ProgramFault::sameFile));
+      return JobFault::from(Fault(FaultKind::sameFile));
     }
     const bool binary = detect(input.head()) == Form::binary;
     JobOutput output(job);

@@ -42,7 +42,7 @@ FmtTarget targetOf(const Request& request, const std::string& file) {
 std::optional<JobFault> writeStandardOutput(const std::string& text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return JobFault::fromErrno(Fault(ProgramFault::outputNotWritten), errno);
+    return JobFault::fromErrno(Fault(FaultKind::outputNotWritten), errno);
   }
   return std::nullopt;
 }
@@ -69,7 +69,8 @@ FmtOutcome formatOne(const Request& request, const std::string& file) {
     } else if (!input.open(file)) {
       return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
     }
-    if (!input.readAhead()) return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
+    if (!input.readAhead())
+      return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
     if (detect(input.head()) == Form::binary) {
       JobFault fault;
       fault.message = "Error: Input file is a binary file, not a text source";
@@ -124,8 +125,9 @@ int runFmt(const Request& request) {
     }
     if (outcome.fault) {
       const FmtTarget target = targetOf(request, file);
-      const std::string outputName =
-          target.standardOutput ? kStandardOutputReportName : target.name.empty() ? file : target.name;
+      const std::string outputName = target.standardOutput ? kStandardOutputReportName
+                                     : target.name.empty() ? file
+                                                           : target.name;
       writeError(faultLine(reportName, outputName, *outcome.fault) + "\n");
       (outcome.fault->dataFault ? dataFault : fileFault) = true;
     } else if (request.checkOnly && outcome.changed) {

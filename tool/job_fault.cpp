@@ -18,7 +18,7 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
   job.position = fault.position();
   job.dataFault = fault.isDataFault();
   const FaultKind kind = fault.kind();
-  job.atOutput = kind == ProgramFault::outputNotOpened || kind == ProgramFault::outputNotWritten;
+  job.atOutput = kind == FaultKind::outputNotOpened || kind == FaultKind::outputNotWritten;
   const bool fromSystem = job.atOutput || kind == FaultKind::inputNotOpened;
   // The reason the job found, or the one the conversion carried with it.
   if (fromSystem && !reason.empty()) {

@@ -65,9 +65,7 @@ std::optional<std::size_t> JobInput::read(char* into, std::size_t room) {
   return got;
 }
 
-std::uint64_t JobInput::expectedBytes() const {
-  return file_ ? vell::platform::fileSizeHint(file_) : 0;
-}
+std::uint64_t JobInput::sizeHint() const { return file_ ? vell::platform::fileSizeHint(file_) : 0; }
 
 std::optional<std::string_view> JobInput::readAll() {
   // Back to the start, so that the mapping holds the bytes read ahead too.

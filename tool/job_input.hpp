@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "compile/compile.hpp"
 #include "platform/byte_buffer.hpp"
 #include "platform/file_bytes.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::tool {
 
-class JobInput final : public detail::TextSource {
+class JobInput final : public ByteSource {
  public:
   JobInput() = default;
   JobInput(const JobInput&) = delete;
@@ -30,7 +30,7 @@ class JobInput final : public detail::TextSource {
   std::string_view head() const { return {head_, headSize_}; }
 
   std::optional<std::size_t> read(char* into, std::size_t room) override;
-  std::uint64_t expectedBytes() const override;
+  std::uint64_t sizeHint() const override;
   // Everything, the bytes read ahead included: a file that can seek is
   // mapped (its pages, not a copy), a pipe read into a buffer. Valid as long
   // as this input; nothing on a read error.

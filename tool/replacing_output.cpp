@@ -63,22 +63,22 @@ std::optional<Fault> ReplacingOutput::open(const std::string& name) {
   osError_ = 0;
   if (name.empty()) {
     osError_ = ENOENT;
-    return Fault(ProgramFault::outputNotOpened);
+    return Fault(FaultKind::outputNotOpened);
   }
   targetName_ = platform::followLinks(name);
   switch (platform::inspectOutput(targetName_)) {
     case platform::OutputState::directory:
       osError_ = EISDIR;
-      return Fault(ProgramFault::outputNotOpened);
+      return Fault(FaultKind::outputNotOpened);
     case platform::OutputState::readOnly:
       osError_ = EACCES;
-      return Fault(ProgramFault::outputNotOpened);
+      return Fault(FaultKind::outputNotOpened);
     case platform::OutputState::special:
       errno = 0;
       file_ = std::fopen(targetName_.c_str(), "wb");
       if (file_) return std::nullopt;
       osError_ = errno;
-      return Fault(ProgramFault::outputNotOpened);
+      return Fault(FaultKind::outputNotOpened);
     case platform::OutputState::missing:
     case platform::OutputState::regular: break;
   }
@@ -98,7 +98,7 @@ std::optional<Fault> ReplacingOutput::open(const std::string& name) {
       if (errno != EEXIST) break;  // not a name taken by another file: no other name would do
     }
   }
-  if (!file_) return Fault(ProgramFault::outputNotOpened);
+  if (!file_) return Fault(FaultKind::outputNotOpened);
   // The conversions send large blocks; a second buffer would only copy them.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return std::nullopt;
@@ -115,7 +115,7 @@ bool ReplacingOutput::write(std::string_view bytes) {
 }
 
 std::optional<Fault> ReplacingOutput::commit() {
-  if (!file_) return Fault(ProgramFault::outputNotWritten);
+  if (!file_) return Fault(FaultKind::outputNotWritten);
   errno = 0;
   // A device or pipe written in place has nothing to sync.
   const bool synced = temporaryName_.empty() || platform::syncFile(file_);
@@ -126,14 +126,14 @@ std::optional<Fault> ReplacingOutput::commit() {
   file_ = nullptr;
   if (failed_ || !synced || !closed) {
     abandon();
-    return Fault(ProgramFault::outputNotWritten);
+    return Fault(FaultKind::outputNotWritten);
   }
   if (!temporaryName_.empty()) {
     errno = 0;
     if (!platform::replaceFile(temporaryName_, targetName_)) {
       osError_ = errno;
       abandon();
-      return Fault(ProgramFault::outputNotWritten);
+      return Fault(FaultKind::outputNotWritten);
     }
     interrupt::forgetTemporaryFile();
     temporaryName_.clear();

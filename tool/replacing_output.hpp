@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "output/byte_sink.hpp"
 #include "vell/fault.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::tool {
 
-class ReplacingOutput final : public detail::ByteSink {
+class ReplacingOutput final : public ByteSink {
  public:
   ReplacingOutput() = default;
   ReplacingOutput(const ReplacingOutput&) = delete;
@@ -35,7 +35,7 @@ class ReplacingOutput final : public detail::ByteSink {
   // pipe keeps what it got.
   bool dropsWrittenOnFault() const override { return !temporaryName_.empty(); }
   bool writesFromAnotherThread() const override { return true; }
-  Fault writeFault() const override { return detail::writeFaultOf(osError_); }
+  Fault writeFault() const override { return writeFaultOf(osError_); }
   // Puts the written bytes in place: outputNotWritten when that failed, and
   // then nothing has changed.
   std::optional<Fault> commit();

@@ -3,7 +3,6 @@
 
 #include "command_line.hpp"
 #include "console.hpp"
-#include "fault/fault_table.hpp"
 #include "run_compile.hpp"
 #include "run_decompile.hpp"
 
@@ -14,7 +13,7 @@ int run(int argc, char** argv) {
   vell::writeConsole(vell::usageBlock());
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::optional<vell::Invocation> invocation = vell::parseCommandLine(args);
-  if (!invocation) vell::stopWithFault(vell::Fault(vell::ProgramFault::incorrectUsage));
+  if (!invocation) vell::stopWithUsageFault();
   const std::string& in = invocation->inputName;
   const std::string& out = invocation->outputName;
   const std::optional<vell::Fault> fault =

@@ -12,12 +12,11 @@
 
 #include "c_document.hpp"
 #include "c_fault.hpp"
-#include "compile/compile.hpp"
-#include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "vell/document.hpp"
 #include "vell/reading.hpp"
+#include "vell/stream.hpp"
 #include "vell/vell.h"
 #include "vell/version.hpp"
 
@@ -51,12 +50,12 @@ static_assert(VELL_TEXT_BLANK == int(FaultKind::textBlank) &&
                   VELL_DAMAGED_ATTRIBUTE_COUNT == int(FaultKind::damagedAttributeCount) &&
                   VELL_NOT_TEXTABLE == int(FaultKind::notTextable) &&
                   VELL_TEXT_SOURCE == int(FaultKind::textSource) &&
-                  VELL_TEXT_SOURCE + 1 == int(vell::detail::kLibraryFaultKinds),
+                  VELL_TEXT_SOURCE + 1 == int(FaultKind::outputNotOpened),
               "each library kind has the C code of its number");
 
 vell_code codeOf(FaultKind kind) {
   const auto number = std::size_t(kind);
-  if (kind == FaultKind::inputNotOpened || number >= vell::detail::kLibraryFaultKinds) {
+  if (number >= vell::detail::kLibraryFaultKinds || vell::detail::faultText(kind).aboutFiles) {
     return VELL_OTHER;
   }
   return vell_code(number);
@@ -64,6 +63,7 @@ vell_code codeOf(FaultKind kind) {
 
 std::optional<FaultKind> kindOf(vell_code code) {
   if (code <= 0 || std::size_t(code) >= vell::detail::kLibraryFaultKinds) return std::nullopt;
+  if (vell::detail::faultText(FaultKind(code)).aboutFiles) return std::nullopt;
   return FaultKind(code);
 }
 
@@ -103,7 +103,7 @@ vell_code succeed(vell_fault* out) {
 }
 
 // One block of the output's exact size, told before the first write.
-class MallocSink final : public vell::detail::ByteSink {
+class MallocSink final : public vell::ByteSink {
  public:
   ~MallocSink() override { std::free(data_); }
   bool wantsSize() const override { return true; }
@@ -168,7 +168,6 @@ vell_code handOverDocument(Result<Document> opened, vell_document** document, ve
 
 }  // namespace vell::detail
 
-
 namespace {
 
 std::uint32_t numberOf(const std::optional<vell::Group>& group) {
@@ -196,7 +195,7 @@ int vell_is_binary(const char* bytes, size_t size) {
 
 vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault) {
   return convertInto(text, size, out, fault, [](std::string_view bytes, MallocSink& sink) {
-    return vell::detail::compileText(bytes, sink);
+    return vell::compile(bytes, sink);
   });
 }
 
@@ -207,7 +206,7 @@ vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_
 vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
                               vell_bytes* out, vell_fault* fault) {
   return convertInto(binary, size, out, fault, [reading](std::string_view bytes, MallocSink& sink) {
-    return vell::detail::decompileBinary(bytes, sink, readingOf(reading));
+    return vell::decompile(bytes, sink, readingOf(reading));
   });
 }
 

@@ -4,19 +4,17 @@
 #include <new>
 
 #include "binary_writer.hpp"
-#include "fault/fault_table.hpp"
 #include "format/layout.hpp"
+#include "output/memory_sink.hpp"
+#include "output/output_buffer.hpp"
 #include "text_reader.hpp"
 #include "vell/convert.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 
 namespace detail {
 
-namespace {
-
-// Everything after the text has been read: the pool laid out, the size
-// checked, and the file written.
 std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
   tree.strings.closeIndex();  // its room goes to the pool's layout
   PoolLayout pool;
@@ -29,9 +27,10 @@ std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
   return std::nullopt;
 }
 
-}  // namespace
+}  // namespace detail
 
-std::optional<Fault> compileText(std::string_view text, ByteSink& sink) {
+std::optional<Fault> compile(std::string_view text, ByteSink& sink) {
+  using namespace detail;
   try {
     TextTree tree;
     if (auto fault = readTextSource(text, tree)) return fault;
@@ -41,16 +40,17 @@ std::optional<Fault> compileText(std::string_view text, ByteSink& sink) {
   }
 }
 
-std::optional<Fault> compileFrom(TextSource& source, ByteSink& sink) {
+std::optional<Fault> compile(ByteSource& source, ByteSink& sink) {
+  using namespace detail;
   constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
   try {
     TextTree tree;
     TextSourceReader reader(tree);
-    reader.expectBytes(source.expectedBytes());
+    reader.expectBytes(source.sizeHint());
     const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
     while (true) {
       const std::optional<std::size_t> got = source.read(piece.get(), kPieceBytes);
-      if (!got) return Fault(FaultKind::inputNotOpened);
+      if (!got) return source.readFault();
       if (*got == 0) break;
       if (auto fault = reader.read(std::string_view(piece.get(), *got))) return fault;
     }
@@ -61,13 +61,11 @@ std::optional<Fault> compileFrom(TextSource& source, ByteSink& sink) {
   }
 }
 
-}  // namespace detail
-
 Result<std::string> compile(std::string_view text) {
   try {
     std::string binary;
-    detail::StringSink sink(binary);
-    if (auto fault = detail::compileText(text, sink)) return *fault;
+    StringSink sink(binary);
+    if (auto fault = compile(text, sink)) return *fault;
     return binary;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
@@ -76,7 +74,7 @@ Result<std::string> compile(std::string_view text) {
 
 std::optional<Fault> compileInto(std::string_view text, OutputMemory& into) {
   detail::MemorySink sink(into);
-  return detail::compileText(text, sink);
+  return compile(text, sink);
 }
 
 }  // namespace vell

@@ -1,17 +1,17 @@
-#include "decompile.hpp"
-
 #include <new>
 #include <string>
 
 #include "binary_walk.hpp"
-#include "fault/fault_table.hpp"
+#include "output/memory_sink.hpp"
 #include "output/output_buffer.hpp"
 #include "text_writer.hpp"
 #include "vell/convert.hpp"
+#include "vell/stream.hpp"
 
-namespace vell::detail {
+namespace vell {
 
-std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink, Reading reading) {
+std::optional<Fault> decompile(std::string_view file, ByteSink& sink, Reading reading) {
+  using namespace detail;
   try {
     BinaryFile binary;
     const Strictness strictness =
@@ -38,15 +38,11 @@ std::optional<Fault> decompileBinary(std::string_view file, ByteSink& sink, Read
   }
 }
 
-}  // namespace vell::detail
-
-namespace vell {
-
 Result<std::string> decompile(std::string_view binary, Reading reading) {
   try {
     std::string text;
-    detail::StringSink sink(text);
-    if (std::optional<Fault> fault = detail::decompileBinary(binary, sink, reading)) return *fault;
+    StringSink sink(text);
+    if (std::optional<Fault> fault = decompile(binary, sink, reading)) return *fault;
     return text;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
@@ -55,7 +51,7 @@ Result<std::string> decompile(std::string_view binary, Reading reading) {
 
 std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into, Reading reading) {
   detail::MemorySink sink(into);
-  return detail::decompileBinary(binary, sink, reading);
+  return decompile(binary, sink, reading);
 }
 
 }  // namespace vell

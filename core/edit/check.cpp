@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <new>
 
-#include "compile/compile.hpp"
 #include "decompile/binary_index.hpp"
 #include "vell/lint.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 
@@ -33,8 +33,8 @@ Result<Findings> check(std::string_view bytes) {
       findings.fault = detail::indexBinaryFile(bytes, index, detail::Strictness::strict);
       found = verify(bytes);
     } else {
-      detail::DiscardingSink sink;
-      findings.fault = detail::compileText(bytes, sink);
+      DiscardingSink sink;
+      findings.fault = vell::compile(bytes, sink);
       found = lint(bytes);
     }
     // A file verify cannot read at all has no warnings beside its fault.

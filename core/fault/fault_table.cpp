@@ -1,6 +1,8 @@
 #include "fault_table.hpp"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace vell::detail {
@@ -34,7 +36,10 @@ constexpr bool isLibraryKind(FaultKind kind) {
     case FaultKind::damagedStrayRecord:
     case FaultKind::damagedAttributeCount:
     case FaultKind::notTextable:
-    case FaultKind::textSource: return true;
+    case FaultKind::textSource:
+    case FaultKind::outputNotOpened:
+    case FaultKind::outputNotWritten:
+    case FaultKind::sameFile: return true;
   }
   return false;
 }
@@ -45,68 +50,57 @@ static_assert(isLibraryKind(FaultKind(kLibraryFaultKinds - 1)) &&
 // Indexed by FaultKind, each row naming its kind. The spelling of every text
 // is what users know and script against, and is kept exactly.
 constexpr std::array<FaultText, kLibraryFaultKinds> kLibraryTable{{
-    {FaultKind::inputNotOpened, "input_not_opened", "Error: Input file could not be opened",
-     Layout::spaced, false, false},
-    {FaultKind::textBlank, "text_blank", "Error: Input file is blank", Layout::tight, false, true},
+    {FaultKind::inputNotOpened, "input_not_opened", "Error: Input file could not be opened", false,
+     false, true},
+    {FaultKind::textBlank, "text_blank", "Error: Input file is blank", false, true, false},
     {FaultKind::firstLine, "first_line", "Error: Check first line for opening bracket placement",
-     Layout::tight, false, true},
-    {FaultKind::indentation, "indentation", " for indentation", Layout::tight, true, true},
-    {FaultKind::valueAfterEquals, "value_after_equals", " for a value after the equals sign",
-     Layout::tight, true, true},
+     false, true, false},
+    {FaultKind::indentation, "indentation", " for indentation", true, true, false},
+    {FaultKind::valueAfterEquals, "value_after_equals", " for a value after the equals sign", true,
+     true, false},
     {FaultKind::bracketCount, "bracket_count",
-     "Error: Number of opening barckets does not match number of closing brackets", Layout::spaced,
-     false, true},
-    {FaultKind::tooLarge, "too_large", "Error: Output file would exceed 4 GiB", Layout::spaced,
-     false, true},
+     "Error: Number of opening barckets does not match number of closing brackets", false, true,
+     false},
+    {FaultKind::tooLarge, "too_large", "Error: Output file would exceed 4 GiB", false, true, false},
     {FaultKind::outOfMemory, "out_of_memory", "Error: Not enough memory to convert the input file",
-     Layout::spaced, false, false},
-    {FaultKind::binaryBlank, "binary_blank", "Error: Input file blank", Layout::spaced, false,
-     true},
-    {FaultKind::noEntries, "no_entries", "Error: No entries in output file", Layout::spaced, false,
-     true},
+     false, false, false},
+    {FaultKind::binaryBlank, "binary_blank", "Error: Input file blank", false, true, false},
+    {FaultKind::noEntries, "no_entries", "Error: No entries in output file", false, true, false},
     {FaultKind::damagedTooShort, "damaged_too_short",
-     "Error: Input file is damaged (shorter than 12 bytes)", Layout::spaced, false, true},
+     "Error: Input file is damaged (shorter than 12 bytes)", false, true, false},
     {FaultKind::damagedPoolStart, "damaged_pool_start",
-     "Error: Input file is damaged (string pool start out of range)", Layout::spaced, false, true},
+     "Error: Input file is damaged (string pool start out of range)", false, true, false},
     {FaultKind::damagedUnterminated, "damaged_unterminated",
-     "Error: Input file is damaged (last string not terminated)", Layout::spaced, false, true},
+     "Error: Input file is damaged (last string not terminated)", false, true, false},
     {FaultKind::damagedRecordOverrun, "damaged_record_overrun",
-     "Error: Input file is damaged (group record runs into the string pool)", Layout::spaced, false,
-     true},
+     "Error: Input file is damaged (group record runs into the string pool)", false, true, false},
     {FaultKind::damagedRootSibling, "damaged_root_sibling",
-     "Error: Input file is damaged (root group has a sibling)", Layout::spaced, false, true},
+     "Error: Input file is damaged (root group has a sibling)", false, true, false},
     {FaultKind::damagedTooLarge, "damaged_too_large",
-     "Error: Input file is damaged (larger than 4 GiB)", Layout::spaced, false, true},
+     "Error: Input file is damaged (larger than 4 GiB)", false, true, false},
     {FaultKind::damagedHeader, "damaged_header",
-     "Error: Input file is damaged (header is not the binary header)", Layout::spaced, false, true},
+     "Error: Input file is damaged (header is not the binary header)", false, true, false},
     {FaultKind::damagedOffset, "damaged_offset",
-     "Error: Input file is damaged (offset names no string)", Layout::spaced, false, true},
+     "Error: Input file is damaged (offset names no string)", false, true, false},
     {FaultKind::damagedOffsetPastEnd, "damaged_offset_past_end",
-     "Error: Input file is damaged (offset past the end of the file: the file is cut short)",
-     Layout::spaced, false, true},
+     "Error: Input file is damaged (offset past the end of the file: the file is cut short)", false,
+     true, false},
     {FaultKind::damagedLink, "damaged_link",
-     "Error: Input file is damaged (link leads to no group record)", Layout::spaced, false, true},
+     "Error: Input file is damaged (link leads to no group record)", false, true, false},
     {FaultKind::damagedStrayRecord, "damaged_stray_record",
-     "Error: Input file is damaged (group record that no link leads to)", Layout::spaced, false,
-     true},
+     "Error: Input file is damaged (group record that no link leads to)", false, true, false},
     {FaultKind::damagedAttributeCount, "damaged_attribute_count",
-     "Error: Input file is damaged (negative attribute count)", Layout::spaced, false, true},
+     "Error: Input file is damaged (negative attribute count)", false, true, false},
     {FaultKind::notTextable, "not_textable",
-     "Error: Input file holds a string the text form cannot carry", Layout::spaced, false, true},
+     "Error: Input file holds a string the text form cannot carry", false, true, false},
     {FaultKind::textSource, "text_source", "Error: Input file is a text source, not a binary file",
-     Layout::spaced, false, true},
-}};
-
-// Indexed by the kind's number less kFirstProgramFault.
-constexpr std::array<FaultText, kProgramFaultKinds> kProgramTable{{
-    {ProgramFault::incorrectUsage, "incorrect_usage",
-     "Error: Incorrect usage. Specify input and ouput filenames", Layout::spaced, false, false},
-    {ProgramFault::outputNotOpened, "output_not_opened", "Error: Output file could not be opened",
-     Layout::spaced, false, false},
-    {ProgramFault::outputNotWritten, "output_not_written",
-     "Error: Output file could not be written", Layout::spaced, false, false},
-    {ProgramFault::sameFile, "same_file", "Error: Input and output files are the same",
-     Layout::spaced, false, false},
+     false, true, false},
+    {FaultKind::outputNotOpened, "output_not_opened", "Error: Output file could not be opened",
+     false, false, true},
+    {FaultKind::outputNotWritten, "output_not_written", "Error: Output file could not be written",
+     false, false, true},
+    {FaultKind::sameFile, "same_file", "Error: Input and output files are the same", false, false,
+     true},
 }};
 
 // A row left out (a table is value-initialised past its last row) or two
@@ -119,35 +113,43 @@ constexpr bool eachRowNamesItsKind(const std::array<FaultText, N>& table, std::s
   return true;
 }
 static_assert(eachRowNamesItsKind(kLibraryTable, 0), "a library kind's row is out of place");
-static_assert(eachRowNamesItsKind(kProgramTable, kFirstProgramFault),
-              "a program kind's row is out of place");
 
 // What a number that names no kind reads.
-constexpr FaultText kUnknown{FaultKind(0xFF), "other", "Error: Unknown fault",
-                             Layout::spaced,  false,   false};
+constexpr FaultText kUnknown{FaultKind(0xFF), "other", "Error: Unknown fault", false, false, false};
 
 }  // namespace
 
 const FaultText& faultText(FaultKind kind) noexcept {
   const auto number = std::size_t(kind);
-  if (number < kLibraryTable.size()) return kLibraryTable[number];
-  if (number - kFirstProgramFault < kProgramTable.size()) {
-    return kProgramTable[number - kFirstProgramFault];
-  }
-  return kUnknown;
+  return number < kLibraryTable.size() ? kLibraryTable[number] : kUnknown;
 }
 
 }  // namespace vell::detail
 
 namespace vell {
 
-std::string Fault::message() const {
+std::size_t Fault::writeMessage(char* into, std::size_t room) const noexcept {
   const detail::FaultText& entry = detail::faultText(kind_);
-  if (!entry.numbered) return std::string(entry.text);
-  std::string message = "Error: Check line ";
-  message += std::to_string(line_);
-  message += entry.text;
-  return message;
+  std::size_t written = 0;
+  const auto put = [&](std::string_view text) {
+    const std::size_t n = text.size() < room - written ? text.size() : room - written;
+    if (n != 0) std::memcpy(into + written, text.data(), n);
+    written += n;
+  };
+  if (entry.numbered) {
+    char number[24];
+    const int length =
+        std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(line_));
+    put("Error: Check line ");
+    put(std::string_view(number, length > 0 ? std::size_t(length) : 0));
+  }
+  put(entry.text);
+  return written;
+}
+
+std::string Fault::message() const {
+  char text[256];  // longer than every message
+  return std::string(text, writeMessage(text, sizeof text));
 }
 
 bool Fault::isDataFault() const noexcept { return detail::faultText(kind_).inData; }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "byte_sink.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::detail {
 

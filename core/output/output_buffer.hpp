@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "background_writer.hpp"
-#include "byte_sink.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::detail {
 

@@ -10,7 +10,7 @@
 
 #include "byte_buffer.hpp"
 #include "file_bytes.hpp"
-#include "output/byte_sink.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 
@@ -46,7 +46,7 @@ class InputFile {
   bool owned_ = true;
 };
 
-class OutputFile final : public detail::ByteSink {
+class OutputFile final : public ByteSink {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -58,7 +58,7 @@ class OutputFile final : public detail::ByteSink {
   // Adopts an already open stream (standard output); it is not closed here.
   void adopt(std::FILE* stream);
   bool write(std::string_view bytes) override;
-  Fault writeFault() const override { return detail::writeFaultOf(error_); }
+  Fault writeFault() const override { return writeFaultOf(error_); }
   // A regular file opened by name: the programs empty it after a fault.
   bool dropsWrittenOnFault() const override { return emptiedOnFault_; }
   bool writesFromAnotherThread() const override { return true; }

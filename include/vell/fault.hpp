@@ -7,6 +7,7 @@
 // Compiles as C++17.
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -16,8 +17,8 @@
 
 namespace vell {
 
-// The faults the library gives. (The console programs add their own, about
-// command lines and output files, which the library never gives.)
+// The faults the library gives. (The console programs add one of their own,
+// about their command line.)
 enum class FaultKind : std::uint8_t {
   // Files.
   inputNotOpened,  // a file cannot be opened or read; see Fault::reason()
@@ -52,6 +53,10 @@ enum class FaultKind : std::uint8_t {
   // Read strictly: bytes that detect() judges a text source, given where a
   // binary file is expected.
   textSource,
+  // Output files and sinks (Fault::reason() gives the system's words).
+  outputNotOpened,   // a file to write cannot be created or emptied
+  outputNotWritten,  // a sink refused bytes, or a file could not be written or closed
+  sameFile,          // the output named is the input file itself
 };
 
 class Fault {
@@ -65,7 +70,8 @@ class Fault {
     return fault;
   }
   // A fault with words on what is at fault, beyond its kind (see reason()).
-  [[nodiscard]] static Fault withReason(FaultKind kind, std::uint64_t position, std::string reason) {
+  [[nodiscard]] static Fault withReason(FaultKind kind, std::uint64_t position,
+                                        std::string reason) {
     Fault fault = atPosition(kind, position);
     fault.reason_ = std::move(reason);
     return fault;
@@ -89,6 +95,10 @@ class Fault {
   [[nodiscard]] std::uint64_t position() const noexcept { return position_; }
   // The message exactly as the console programs print it ("Error: ...").
   [[nodiscard]] std::string message() const;
+  // The same message written to `into`, at most `room` bytes and no
+  // terminating zero, without taking memory: for a program that has run out
+  // of it. Gives the number of bytes written.
+  std::size_t writeMessage(char* into, std::size_t room) const noexcept;
   // Why, beyond the kind: the operating system's reason for a file that
   // could not be opened, read or written ("No such file or directory"), or
   // which string the text form cannot carry and what breaks; empty when the

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "compile/compile.hpp"
 #include "recording_sink.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 namespace {
@@ -46,7 +46,8 @@ TEST(OutputBuffer, BytesArriveInOrderWrittenAsideWhereTheSinkAllowsIt) {
     EXPECT_EQ(sink.text, sent) << aside;
     ASSERT_GT(sink.writers.size(), 2u);
     std::size_t fromHere = 0;
-    for (const std::thread::id writer : sink.writers) fromHere += writer == std::this_thread::get_id();
+    for (const std::thread::id writer : sink.writers)
+      fromHere += writer == std::this_thread::get_id();
     // Written aside, only the last buffer is written by the caller's thread.
     EXPECT_EQ(fromHere, aside ? 1u : sink.writers.size()) << aside;
     EXPECT_EQ(sink.writers.back(), std::this_thread::get_id()) << aside;
@@ -89,7 +90,7 @@ TEST(OutputBuffer, AFailedWriteCarriesTheSystemsReason) {
   // Some 2.9 MB of output: three writes of the buffer, the last in line.
   for (int accepted : {0, 2}) {
     testing::RecordingSink sink({.accepted = accepted, .aside = true, .error = ENOSPC});
-    const std::optional<Fault> fault = detail::compileText(text, sink);
+    const std::optional<Fault> fault = vell::compile(text, sink);
     ASSERT_TRUE(fault) << accepted;
     EXPECT_EQ(fault->message(), "Error: Output file could not be written");
     EXPECT_EQ(fault->systemError(), ENOSPC);

@@ -2,8 +2,6 @@
 // byte, every way a file is refused, where records are placed, which offsets
 // name a string, and what happens when the output cannot be written.
 
-#include "decompile/decompile.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 namespace {
@@ -359,9 +358,9 @@ TEST(Decompile, OutputFailureIsAFaultAndStopsTheWriting) {
   for (bool aside : {false, true}) {
     for (int accepted : {0, 1, 3}) {
       testing::RecordingSink sink({.accepted = accepted, .aside = aside});
-      const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
+      const std::optional<Fault> fault = vell::decompile(binary, sink, vell::Reading::lenient);
       ASSERT_TRUE(fault.has_value());
-      EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
+      EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
       EXPECT_FALSE(fault->isDataFault());
       EXPECT_EQ(sink.calls(), accepted + 1) << "writing went on after the failure";
       EXPECT_EQ(sink.text, text.substr(0, sink.text.size()));
@@ -374,7 +373,7 @@ TEST(Decompile, ADamagedFileSendsNothing) {
   // last record claims a pair that runs into the pool.
   testing::RecordingSink sink;
   const std::optional<Fault> fault =
-      detail::decompileBinary(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
+      vell::decompile(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
   EXPECT_EQ(sink.calls(), 0);
@@ -388,7 +387,7 @@ TEST(Decompile, ASinkThatDropsItsBytesOnAFaultIsWrittenWhileTheFileIsWalked) {
     testing::RecordingSink sink(
         {.accepted = accepted, .dropsOnFault = true, .aside = accepted == 1000});
     const std::optional<Fault> fault =
-        detail::decompileBinary(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
+        vell::decompile(testing::overrunBehindManyRecords(), sink, vell::Reading::lenient);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind(), FaultKind::damagedRecordOverrun);
     EXPECT_GT(sink.calls(), 1) << accepted;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "binary_builder.hpp"
-#include "decompile/decompile.hpp"
 #include "fault/fault_table.hpp"
 #include "plain_model.hpp"
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 namespace {
@@ -184,9 +184,9 @@ TEST(DeepDocument, AMillionLevelsOpenWalkAndDecompileWithoutRecursion) {
   // The whole text would be terabytes of indentation: a sink that takes a
   // few blocks and then fails ends the writing after the first failed block.
   testing::RecordingSink sink({.accepted = 3});
-  const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
+  const std::optional<Fault> fault = vell::decompile(binary, sink, vell::Reading::lenient);
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
+  EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
   EXPECT_EQ(sink.calls(), 4);
   const std::string expected = chainOpeningLines(3000);
   ASSERT_LT(sink.text.size(), expected.size());

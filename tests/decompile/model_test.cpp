@@ -11,13 +11,13 @@
 
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
-#include "decompile/decompile.hpp"
 #include "decompile/text_writer.hpp"
 #include "output/output_buffer.hpp"
 #include "plain_model.hpp"
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
+#include "vell/stream.hpp"
 
 namespace vell {
 namespace {
@@ -155,7 +155,8 @@ void expectAgreement(const std::string& bytes, const std::string& what) {
   const Result<Document> document = Document::open(bytes, Reading::lenient);
   // Written as it is walked: the same fault, found as late in the file.
   testing::RecordingSink walkedOnce({.dropsOnFault = true});
-  const std::optional<Fault> walkedOnceFault = detail::decompileBinary(bytes, walkedOnce, vell::Reading::lenient);
+  const std::optional<Fault> walkedOnceFault =
+      vell::decompile(bytes, walkedOnce, vell::Reading::lenient);
   if (std::holds_alternative<FaultKind>(plain)) {
     ASSERT_FALSE(text.ok()) << what;
     EXPECT_EQ(text.fault().kind(), std::get<FaultKind>(plain)) << what;

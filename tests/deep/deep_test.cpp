@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "decompile/decompile.hpp"
 #include "deep_inputs.hpp"
 #include "fault/fault_table.hpp"
-#include "output/byte_sink.hpp"
 #include "output/output_buffer.hpp"
+#include "vell/stream.hpp"
 #include "vell/vell.hpp"
 
 #ifndef _WIN32
@@ -45,7 +44,7 @@ TEST(Deep, AMillionLevelsOpenAndWalkToTheBottom) {
 }
 
 // Takes the first `limit` bytes, then refuses every write.
-class FillingSink final : public detail::ByteSink {
+class FillingSink final : public ByteSink {
  public:
   explicit FillingSink(std::uint64_t limit) : left_(limit) {}
   bool write(std::string_view bytes) override {
@@ -67,9 +66,9 @@ TEST(Deep, AMillionLevelsStopWritingAtTheFirstRefusedBlock) {
   const std::string binary = testing::chainBinary(kMillion);
   constexpr std::uint64_t kTaken = std::uint64_t{64} << 20;
   FillingSink sink(kTaken);
-  const std::optional<Fault> fault = detail::decompileBinary(binary, sink, vell::Reading::lenient);
+  const std::optional<Fault> fault = vell::decompile(binary, sink, vell::Reading::lenient);
   ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->kind(), ProgramFault::outputNotWritten);
+  EXPECT_EQ(fault->kind(), FaultKind::outputNotWritten);
   // The blocks the sink took and the one it refused, no more.
   EXPECT_LE(sink.writes(), int(kTaken / detail::OutputBuffer::kDefaultCapacity) + 1);
 }

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "output/byte_sink.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::testing {
 
-class RecordingSink final : public detail::ByteSink {
+class RecordingSink final : public ByteSink {
  public:
   struct Options {
     int accepted = std::numeric_limits<int>::max();
@@ -38,7 +38,7 @@ class RecordingSink final : public detail::ByteSink {
   }
   bool dropsWrittenOnFault() const override { return options_.dropsOnFault; }
   bool writesFromAnotherThread() const override { return options_.aside; }
-  Fault writeFault() const override { return detail::writeFaultOf(options_.error); }
+  Fault writeFault() const override { return writeFaultOf(options_.error); }
 
   int calls() const { return int(writers.size()); }
   std::string text;

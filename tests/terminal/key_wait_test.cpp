@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "console.hpp"
-#include "fault/fault_table.hpp"
 #include "pty_program.hpp"
 #include "vell/fault.hpp"
 
@@ -193,8 +192,7 @@ TEST(NoWait, WithoutATerminalTheFailureEndsAtOnce) {
   ASSERT_TRUE(program.started());
   expectExitedWithZero(program.waitForExit());
   std::string output = program.wholeOutput();
-  EXPECT_NE(output.find(Fault(ProgramFault::incorrectUsage).message()), std::string::npos)
-      << visible(output);
+  EXPECT_NE(output.find(vell::kIncorrectUsage), std::string::npos) << visible(output);
   EXPECT_EQ(visible(afterPrompt(output)), "") << "the prompt ends the output";
   EXPECT_TRUE(sameMode(program.currentMode(), program.modeBefore()));
 }

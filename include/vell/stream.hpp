@@ -1,0 +1,107 @@
+#pragma once
+// Converting as a stream: the input given whole or read through a source
+// piece by piece, the output handed to a sink as it is made. Neither is held
+// twice in memory, and a front end (a file, a pipe, a language's own string)
+// decides where the bytes come from and go.
+//
+//   std::string binary;
+//   vell::StringSink sink(binary);
+//   if (std::optional<vell::Fault> fault = vell::compile(text, sink)) report(*fault);
+//
+// Compiles as C++17.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fault.hpp"
+#include "reading.hpp"
+
+namespace vell {
+
+// Where a conversion's output goes.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // False when the bytes could not be taken; nothing more is sent then.
+  virtual bool write(std::string_view bytes) = 0;
+  // After a failed write: the fault that says so, with the system's reason
+  // and error number where the sink has them (see writeFaultOf).
+  virtual Fault writeFault() const { return Fault(FaultKind::outputNotWritten); }
+  // Whether the sink wants to be told the whole output's size before the
+  // first write, where finding it costs a pass of its own.
+  virtual bool wantsSize() const { return false; }
+  // Told once, before the first write, when the whole output's size is
+  // known. May throw std::bad_alloc when that much cannot be held.
+  virtual void expect(std::uint64_t /*bytes*/) {}
+  // Whether what the sink took before a fault is never seen: its owner drops
+  // it when the conversion ends in a fault (a file emptied or never put in
+  // place). A conversion may then write as it checks, instead of checking
+  // the whole input before writing anything.
+  virtual bool dropsWrittenOnFault() const { return false; }
+  // Whether writes may come from a second thread while the next bytes are
+  // made: a sink whose writes are system calls, which then overlap the work.
+  // Writes still come one at a time and in order.
+  virtual bool writesFromAnotherThread() const { return false; }
+};
+
+// The fault of a write that failed with the C library's error number
+// `error` (errno), its reason the system's words; the plain fault when
+// `error` is 0.
+[[nodiscard]] Fault writeFaultOf(int error);
+
+// Takes every byte and keeps none: converting for the faults alone.
+class DiscardingSink final : public ByteSink {
+ public:
+  bool write(std::string_view) override { return true; }
+  bool dropsWrittenOnFault() const override { return true; }
+};
+
+// Appends the output to a string, reserved once to the output's size.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool write(std::string_view bytes) override;
+  bool wantsSize() const override { return true; }
+  void expect(std::uint64_t bytes) override;
+
+ private:
+  std::string& out_;
+};
+
+// Where a conversion's input comes from when it is read piece by piece.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Puts up to `room` bytes at `into` and gives how many: 0 at the end,
+  // nothing when reading failed.
+  virtual std::optional<std::size_t> read(char* into, std::size_t room) = 0;
+  // About how many bytes the input holds (a regular file's size), 0 when
+  // unknown: only a guide for sizing what the conversion builds.
+  virtual std::uint64_t sizeHint() const { return 0; }
+  // After a failed read: the fault that says so, with the system's reason
+  // where the source has one.
+  virtual Fault readFault() const { return Fault(FaultKind::inputNotOpened); }
+};
+
+// Compiles a text source given whole, exactly as read from a file (carriage
+// returns are dropped and a 0x1A byte ends the text). Every check is made
+// before the first byte reaches `sink`: after a fault in the text the sink
+// has received nothing. Running out of memory and a failed write are faults
+// too.
+[[nodiscard]] std::optional<Fault> compile(std::string_view text, ByteSink& sink);
+
+// The same, reading the text from `source` through one buffer of a megabyte
+// that each piece reuses: the text is never whole in memory.
+[[nodiscard]] std::optional<Fault> compile(ByteSource& source, ByteSink& sink);
+
+// Decompiles a binary file given whole (records link to each other by file
+// offset, so it is read in place). The file is checked before the first
+// byte reaches `sink`, or, for a sink that drops its bytes after a fault,
+// while they are written: after a fault the sink holds nothing that is kept.
+[[nodiscard]] std::optional<Fault> decompile(std::string_view binary, ByteSink& sink,
+                                             Reading reading = Reading::strict);
+
+}  // namespace vell
