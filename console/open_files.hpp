@@ -7,16 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "fault/fault_table.hpp"
-#include "platform/files.hpp"
 #include "vell/fault.hpp"
+#include "vell/files.hpp"
 
 namespace vell {
 
 inline std::optional<Fault> openInputAndOutput(const std::string& inputName,
                                                const std::string& outputName, InputFile& input,
                                                OutputFile& output) {
-  if (!input.open(inputName) || !input.isReadable()) return Fault(FaultKind::inputNotOpened);
+  if (!input.open(inputName) || !input.readAhead()) return Fault(FaultKind::inputNotOpened);
   // Opening the output would empty the input before it was converted.
   if (input.isSameFileAs(outputName)) return Fault(FaultKind::sameFile);
   if (!output.open(outputName)) return Fault(FaultKind::outputNotOpened);

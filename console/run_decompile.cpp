@@ -3,7 +3,6 @@
 #include <new>
 
 #include "open_files.hpp"
-#include "platform/file_bytes.hpp"
 #include "vell/stream.hpp"
 
 namespace vell {
@@ -15,9 +14,9 @@ std::optional<Fault> runDecompile(const std::string& inputName, const std::strin
     if (auto fault = openInputAndOutput(inputName, outputName, input, output)) return fault;
     // Records link to each other by file offset: the binary file is needed
     // whole, and is mapped rather than copied where it can be.
-    FileBytes binary;
-    if (input.readWhole(binary)) return closeOutput(Fault(FaultKind::inputNotOpened), output);
-    return closeOutput(vell::decompile(binary.view(), output, Reading::lenient), output);
+    const std::optional<std::string_view> binary = input.readWhole();
+    if (!binary) return closeOutput(Fault(FaultKind::inputNotOpened), output);
+    return closeOutput(decompile(*binary, output, Reading::lenient), output);
   } catch (const std::bad_alloc&) {
     return closeOutput(Fault(FaultKind::outOfMemory), output);
   }

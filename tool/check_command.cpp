@@ -30,10 +30,10 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
   return line;
 }
 
-std::optional<JobFault> checkFile(const std::string& reportName, JobInput& input,
+std::optional<JobFault> checkFile(const std::string& reportName, InputFile& input,
                                   std::size_t& warnings) {
   // The whole file: mapped, not copied.
-  const std::optional<std::string_view> bytes = input.readAll();
+  const std::optional<std::string_view> bytes = input.readWhole();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
   Result<Findings> found = check(*bytes);
   if (!found) return JobFault::from(found.fault());

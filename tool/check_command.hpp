@@ -11,14 +11,14 @@
 #include <string>
 
 #include "job_fault.hpp"
-#include "job_input.hpp"
+#include "vell/files.hpp"
 #include "vell/lint.hpp"
 
 namespace vell::tool {
 
 // The library's check of the FILE, whatever its form: its warnings, then its
 // fault, if any (compiling's for a text, strict reading's for a binary file).
-std::optional<JobFault> checkFile(const std::string& reportName, JobInput& input,
+std::optional<JobFault> checkFile(const std::string& reportName, InputFile& input,
                                   std::size_t& warnings);
 
 // "FILE:LINE:COL: warning: MESSAGE" for a text source, "FILE: warning: byte

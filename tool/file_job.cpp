@@ -6,11 +6,9 @@
 #include <variant>
 
 #include "check_command.hpp"
-#include "fault/fault_table.hpp"
-#include "job_input.hpp"
 #include "json_stream.hpp"
-#include "platform/byte_buffer.hpp"
 #include "replacing_output.hpp"
+#include "vell/files.hpp"
 #include "vell/reading.hpp"
 #include "vell/stream.hpp"
 
@@ -107,7 +105,7 @@ JobFault wrongInput(const char* message) {
   return fault;
 }
 
-std::optional<JobFault> fromJsonFault(const json::JsonReadFault& fault, const JobInput& input) {
+std::optional<JobFault> fromJsonFault(const json::JsonReadFault& fault, const InputFile& input) {
   if (const auto* inJson = std::get_if<json::JsonFault>(&fault)) {
     JobFault job;
     job.message = "Error: " + inJson->message;
@@ -120,7 +118,7 @@ std::optional<JobFault> fromJsonFault(const json::JsonReadFault& fault, const Jo
 }
 
 // A text source or JSON, read piece by piece into its tree, then written.
-std::optional<JobFault> compileStreaming(const Request& request, JobInput& input,
+std::optional<JobFault> compileStreaming(const Request& request, InputFile& input,
                                          JobOutput& output) {
   if (auto fault = output.open()) return fault;
   if (request.json) {
@@ -143,8 +141,8 @@ std::optional<JobFault> compileStreaming(const Request& request, JobInput& input
 }
 
 // A binary file, read whole, then decompiled or written as JSON.
-std::optional<JobFault> convertBinary(const Request& request, JobInput& input, JobOutput& output) {
-  const std::optional<std::string_view> bytes = input.readAll();
+std::optional<JobFault> convertBinary(const Request& request, InputFile& input, JobOutput& output) {
+  const std::optional<std::string_view> bytes = input.readWhole();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
   // Read leniently too, a text source is not taken for a binary file.
@@ -158,9 +156,9 @@ std::optional<JobFault> convertBinary(const Request& request, JobInput& input, J
 
 std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings) {
   try {
-    JobInput input;
+    InputFile input;
     if (job.input == kStandardStream) {
-      input.adoptStandardInput();
+      input.adopt(stdin);
     } else if (!input.open(job.input)) {
       return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
     }

@@ -5,13 +5,12 @@
 #include <new>
 #include <string>
 
-#include "fault/fault_table.hpp"
 #include "file_job.hpp"
 #include "job_fault.hpp"
-#include "job_input.hpp"
 #include "job_plan.hpp"
 #include "replacing_output.hpp"
 #include "run_tool.hpp"
+#include "vell/files.hpp"
 #include "vell/lint.hpp"
 
 namespace vell::tool {
@@ -63,9 +62,9 @@ FmtOutcome formatOne(const Request& request, const std::string& file) {
   FmtOutcome outcome;
   {
     // The input is closed before its file is replaced.
-    JobInput input;
+    InputFile input;
     if (file == kStandardStream) {
-      input.adoptStandardInput();
+      input.adopt(stdin);
     } else if (!input.open(file)) {
       return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
     }
@@ -77,7 +76,7 @@ FmtOutcome formatOne(const Request& request, const std::string& file) {
       fault.dataFault = true;
       return {fault};
     }
-    const std::optional<std::string_view> text = input.readAll();
+    const std::optional<std::string_view> text = input.readWhole();
     if (!text) return {JobFault::from(Fault(FaultKind::inputNotOpened), input.reason())};
     Result<std::string> result = format(*text);
     if (!result) return {JobFault::from(result.fault())};

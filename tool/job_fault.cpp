@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "fault/fault_table.hpp"
 #include "output_platform.hpp"
 
 namespace vell::tool {

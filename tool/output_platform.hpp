@@ -51,11 +51,6 @@ bool standardOutputIsTerminal();
 // The operating system's text for an errno value, without a final period.
 std::string reasonText(int error);
 
-// The position of a stream that can seek, -1 for a pipe or a terminal.
-long long tell(std::FILE* file);
-// Moves a stream that can seek to `position`.
-bool seek(std::FILE* file, long long position);
-
 // A number that differs between processes running at the same time.
 unsigned long processNumber();
 

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "output_platform.hpp"
-#include "platform/file_bytes.hpp"
+#include "vell/files.hpp"
 
 namespace vell::tool::platform {
 
@@ -74,17 +74,6 @@ void syncFolderOf(const std::string& name) {
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 std::string reasonText(int error) { return systemErrorText(SystemError{error}); }
-
-long long tell(std::FILE* file) {
-  struct stat info {};
-  // Only a regular file seeks reliably; a pipe may report a position it cannot go back to.
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  return static_cast<long long>(ftello(file));
-}
-
-bool seek(std::FILE* file, long long position) {
-  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-}
 
 unsigned long processNumber() { return static_cast<unsigned long>(getpid()); }
 

@@ -116,17 +116,6 @@ bool standardOutputIsTerminal() {
 
 std::string reasonText(int error) { return std::strerror(error); }
 
-long long tell(std::FILE* file) {
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
-    return -1;
-  }
-  return _ftelli64(file);
-}
-
-bool seek(std::FILE* file, long long position) {
-  return _fseeki64(file, position, SEEK_SET) == 0;
-}
-
 unsigned long processNumber() { return static_cast<unsigned long>(_getpid()); }
 
 void useBinaryStandardStreams() {

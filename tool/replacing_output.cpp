@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "fault/fault_table.hpp"
 #include "interrupt.hpp"
 #include "output_platform.hpp"
 

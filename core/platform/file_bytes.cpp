@@ -1,8 +1,7 @@
-#include "file_bytes.hpp"
-
 #include <utility>
 
 #include "file_bytes_reading.hpp"
+#include "vell/files.hpp"
 
 namespace vell {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "file_bytes.hpp"
+#include "vell/files.hpp"
 
 namespace vell {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "file_bytes.hpp"
 #include "file_bytes_reading.hpp"
+#include "vell/files.hpp"
 
 namespace vell {
 

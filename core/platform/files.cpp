@@ -1,26 +1,27 @@
-#include "files.hpp"
+#include "vell/files.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <variant>
+
+#include "file_bytes_reading.hpp"
+#include "platform.hpp"
 
 namespace vell {
-
-namespace {
-constexpr std::size_t kReadBlock = std::size_t{4} << 20;
-#ifdef _WIN32
-constexpr int kNotOpen = 6;  // ERROR_INVALID_HANDLE
-#else
-constexpr int kNotOpen = EBADF;
-#endif
-}  // namespace
 
 InputFile::~InputFile() { close(); }
 
 bool InputFile::open(const std::string& name) {
   close();
+  errno = 0;
   file_ = std::fopen(name.c_str(), "rb");
   owned_ = true;
-  return file_ != nullptr;
+  if (!file_) {
+    fail(errno);
+    return false;
+  }
+  return true;
 }
 
 void InputFile::adopt(std::FILE* stream) {
@@ -29,47 +30,77 @@ void InputFile::adopt(std::FILE* stream) {
   owned_ = false;
 }
 
-bool InputFile::readAll(ByteBuffer& into) {
+void InputFile::fail(int error) {
+  error_ = error;
+  reason_ = error != 0 ? platform::errnoText(error) : std::string();
+}
+
+bool InputFile::readAhead() {
   if (!file_) return false;
-  // One allocation for a regular file (one spare byte to see the end); a pipe
-  // or device grows the buffer as it goes.
-  into.resize(0);
-  into.reserve(platform::fileSizeHint(file_) + 1);
-  while (true) {
-    if (into.capacity() - into.size() < kReadBlock / 4) {
-      into.reserve(std::max(into.capacity() * 2, into.size() + kReadBlock));
+  start_ = platform::tell(file_);
+  while (headSize_ < kHeadBytes) {
+    errno = 0;
+    const std::size_t got = std::fread(head_ + headSize_, 1, kHeadBytes - headSize_, file_);
+    headSize_ += got;
+    if (got == 0) {
+      if (!std::ferror(file_)) return true;
+      fail(errno);
+      return false;
     }
-    const std::size_t room = std::min(into.capacity() - into.size(), kReadBlock);
-    const std::size_t got = std::fread(into.data() + into.size(), 1, room, file_);
-    into.resize(into.size() + got);
-    if (got < room) return !std::ferror(file_);
   }
-}
-
-std::size_t InputFile::sizeHint() const { return file_ ? platform::fileSizeHint(file_) : 0; }
-
-std::optional<SystemError> InputFile::readWhole(FileBytes& into) {
-  if (!file_) return SystemError{kNotOpen};
-  return readWholeStream(file_, into);
-}
-
-bool InputFile::isReadable() {
-  if (!file_) return false;
-  // A file that can seek is put back where it was, so that mapping it later
-  // starts from a plain position (not every C library counts a pushed-back
-  // byte in ftell); a pipe gets its byte pushed back.
-  const long position = std::ftell(file_);
-  const int first = std::fgetc(file_);
-  if (first == EOF) return !std::ferror(file_);
-  if (position >= 0 && std::fseek(file_, position, SEEK_SET) == 0) return true;
-  return std::ungetc(first, file_) != EOF;
+  return true;
 }
 
 std::optional<std::size_t> InputFile::read(char* into, std::size_t room) {
   if (!file_) return std::nullopt;
+  if (headServed_ < headSize_) {
+    const std::size_t n = std::min(room, headSize_ - headServed_);
+    std::memcpy(into, head_ + headServed_, n);
+    headServed_ += n;
+    return n;
+  }
+  errno = 0;
   const std::size_t got = std::fread(into, 1, room, file_);
-  if (got < room && std::ferror(file_)) return std::nullopt;
+  if (got < room && std::ferror(file_)) {
+    fail(errno);
+    return std::nullopt;
+  }
   return got;
+}
+
+std::uint64_t InputFile::sizeHint() const { return file_ ? platform::fileSizeHint(file_) : 0; }
+
+Fault InputFile::readFault() const {
+  if (error_ == 0) return Fault(FaultKind::inputNotOpened);
+  return Fault::fromSystem(FaultKind::inputNotOpened, error_, reason_);
+}
+
+std::optional<std::string_view> InputFile::readWhole() {
+  if (!file_) return std::nullopt;
+  // A file that can seek goes back to where reading began, so that its
+  // mapping holds the bytes read ahead too.
+  if (headSize_ == 0 || (start_ >= 0 && platform::seek(file_, start_))) {
+    headServed_ = headSize_;
+    if (const std::optional<SystemError> error = readWholeStream(file_, whole_)) {
+      error_ = error->code;
+      reason_ = systemErrorText(*error);
+      return std::nullopt;
+    }
+    return whole_.view();
+  }
+  // A pipe: the bytes read ahead, then the rest, into one buffer.
+  int failure = 0;
+  const std::optional<SystemError> error = readToEnd(
+      whole_, 0, [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
+        const std::optional<std::size_t> got = read(at, room);
+        if (!got) {
+          failure = error_ != 0 ? error_ : EIO;
+          return SystemError{failure};
+        }
+        return *got;
+      });
+  if (error) return std::nullopt;
+  return whole_.view();
 }
 
 bool InputFile::isSameFileAs(const std::string& otherName) const {
@@ -79,6 +110,8 @@ bool InputFile::isSameFileAs(const std::string& otherName) const {
 void InputFile::close() {
   if (file_ && owned_) std::fclose(file_);
   file_ = nullptr;
+  headSize_ = headServed_ = 0;
+  start_ = -1;
 }
 
 OutputFile::~OutputFile() {

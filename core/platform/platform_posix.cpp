@@ -2,7 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files.hpp"
+#include "platform.hpp"
+#include "vell/files.hpp"
 
 namespace vell::platform {
 
@@ -22,5 +23,18 @@ bool isRegularFile(std::FILE* file) {
   struct stat info {};
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+long long tell(std::FILE* file) {
+  struct stat info {};
+  // Only a regular file seeks reliably; a pipe may report a position it cannot go back to.
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<long long>(ftello(file));
+}
+
+bool seek(std::FILE* file, long long position) {
+  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+std::string errnoText(int error) { return systemErrorText(SystemError{error}); }
 
 }  // namespace vell::platform

@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
-#include "files.hpp"
+#include "platform.hpp"
 
 namespace vell::platform {
 
@@ -35,5 +36,15 @@ bool isSameFile(std::FILE* file, const std::string& otherName) {
 }
 
 bool isRegularFile(std::FILE* file) { return GetFileType(handleOf(file)) == FILE_TYPE_DISK; }
+
+long long tell(std::FILE* file) {
+  if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) return -1;
+  return _ftelli64(file);
+}
+
+bool seek(std::FILE* file, long long position) { return _fseeki64(file, position, SEEK_SET) == 0; }
+
+// The C library's errno, not a GetLastError() code: its own words.
+std::string errnoText(int error) { return std::strerror(error); }
 
 }  // namespace vell::platform

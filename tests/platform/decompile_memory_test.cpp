@@ -12,10 +12,10 @@
 
 #include "binary_builder.hpp"
 #include "heap_count.hpp"
-#include "platform/file_bytes.hpp"
 #include "run_decompile.hpp"
 #include "scratch_dir.hpp"
 #include "vell/convert.hpp"
+#include "vell/files.hpp"
 
 namespace vell::platform_test {
 namespace {

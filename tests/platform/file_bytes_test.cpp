@@ -2,8 +2,6 @@
 // where its stream stands; what cannot be mapped is read to its real end; a
 // failure carries the system's error code and its words.
 
-#include "platform/file_bytes.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "scratch_dir.hpp"
+#include "vell/files.hpp"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -128,6 +127,76 @@ TEST_F(FileBytesTest, APipeIsReadToItsEnd) {
     EXPECT_FALSE(bytes.isMapped());
     EXPECT_EQ(bytes.view(), expected) << size;
   }
+}
+
+// An input's first bytes are looked at before it is converted: read in
+// pieces or whole, it still gives every byte once, from a file (mapped) and
+// from a pipe (read) alike, whether it is shorter or longer than what was
+// read ahead.
+TEST_F(FileBytesTest, AnInputGivesItsBytesReadAheadAgain) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{10}, InputFile::kHeadBytes,
+                           InputFile::kHeadBytes + 1, std::size_t{300000}}) {
+    const std::string expected = patternBytes(size);
+    const std::string name = write("input.bin", expected);
+    for (bool whole : {false, true}) {
+      for (bool fromPipe : {false, true}) {
+        SCOPED_TRACE(testing::Message() << size << (whole ? " whole" : " in pieces")
+                                        << (fromPipe ? " from a pipe" : " from a file"));
+        InputFile input;
+        std::thread writer;
+        std::FILE* stream = nullptr;
+        if (fromPipe) {
+          int ends[2];
+          ASSERT_EQ(pipe(ends), 0);
+          writer = std::thread([&expected, out = ends[1]] {
+            std::size_t done = 0;
+            while (done < expected.size()) {
+              const ssize_t n = ::write(out, expected.data() + done, expected.size() - done);
+              if (n <= 0) break;
+              done += std::size_t(n);
+            }
+            ::close(out);
+          });
+          stream = fdopen(ends[0], "rb");
+          input.adopt(stream);
+        } else {
+          ASSERT_TRUE(input.open(name));
+        }
+        ASSERT_TRUE(input.readAhead());
+        EXPECT_EQ(input.head(), std::string_view(expected).substr(0, InputFile::kHeadBytes));
+        std::string got;
+        if (whole) {
+          const std::optional<std::string_view> bytes = input.readWhole();
+          ASSERT_TRUE(bytes);
+          got = *bytes;
+        } else {
+          char piece[1000];
+          while (const std::optional<std::size_t> n = input.read(piece, sizeof piece)) {
+            if (*n == 0) break;
+            got.append(piece, *n);
+          }
+        }
+        if (writer.joinable()) writer.join();
+        EXPECT_TRUE(got == expected) << got.size();
+        input.close();
+        if (stream != nullptr) std::fclose(stream);
+      }
+    }
+  }
+}
+
+// A file that cannot be read says why, as a fault with the system's words.
+TEST_F(FileBytesTest, AnInputThatCannotBeReadGivesTheSystemsReason) {
+  InputFile missing;
+  EXPECT_FALSE(missing.open(at("missing.txt")));
+  EXPECT_EQ(missing.reason(), "No such file or directory");
+  InputFile folder;
+  ASSERT_TRUE(folder.open(at("")));
+  EXPECT_FALSE(folder.readAhead());
+  const Fault fault = folder.readFault();
+  EXPECT_EQ(fault.kind(), FaultKind::inputNotOpened);
+  EXPECT_EQ(fault.systemError(), EISDIR);
+  EXPECT_EQ(fault.reason(), "Is a directory");
 }
 
 #endif

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "decompile/document_data.hpp"
-#include "file_bytes.hpp"
+#include "document_data.hpp"
 #include "vell/document.hpp"
+#include "vell/files.hpp"
 
 namespace vell {
 
