@@ -1,7 +1,7 @@
 // JSON to binary file. The JSON is parsed by nlohmann/json's event (SAX)
 // interface, which keeps only a stack of the arrays and objects it is in;
-// each event goes straight into the same flat tree a text source is read
-// into, and the binary file is written from that tree as compiling writes it.
+// each event goes straight into the library's tree builder, which writes
+// the binary file as compiling writes it.
 // The JSON is read through one buffer (of a megabyte at most) that also
 // counts lines, so a fault can name its line and column.
 #include <algorithm>
@@ -11,11 +11,8 @@
 #include <streambuf>
 #include <vector>
 
-#include "compile/binary_writer.hpp"
-#include "compile/text_tree.hpp"
-#include "fault/fault_table.hpp"
 #include "json_stream.hpp"
-#include "output/output_buffer.hpp"
+#include "vell/tree_builder.hpp"
 
 namespace vell::json {
 
@@ -122,12 +119,11 @@ std::string_view whatWasExpected(Expect expect) {
   return "unexpected value";
 }
 
-// Builds the tree from the parser's events. Each group's attribute pairs
-// wait on one stack while the group is open (its children's pairs come and
-// go above them) and become the group's run in the tree when it closes.
-class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
+// Feeds the parser's events to the tree builder. A group's members come in
+// any order: it is opened without a name and named when "name" comes.
+class TreeEvents final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit TreeBuilder(detail::TextTree& tree) : tree_(tree) {}
+  explicit TreeEvents(TreeBuilder& tree) : tree_(tree) {}
 
   // Why the parse stopped, when it stopped early: a message, and whether the
   // parser itself found it (in the syntax) rather than this builder.
@@ -222,7 +218,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   bool end_array() override {
     switch (expect_) {
       case Expect::pairEnd: {
-        pairs_.push_back(pair_);
+        if (!convert(tree_.attribute(key_, value_))) return false;
         expect_ = Expect::pairOrEnd;
         return true;
       }
@@ -251,12 +247,17 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
  private:
   struct OpenGroup {
-    std::uint32_t group;
-    std::size_t firstPair;  // on pairs_
     bool named = false;
     bool attributesSeen = false;
     bool childrenSeen = false;
   };
+
+  // False, keeping the fault, when the builder refused.
+  bool convert(std::optional<Fault> fault) {
+    if (!fault) return true;
+    conversionFault_ = std::move(fault);
+    return false;
+  }
 
   bool stop(std::string message) {
     fault_ = std::move(message);
@@ -265,32 +266,15 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   bool refuse() { return stop(std::string(whatWasExpected(expect_))); }
 
   bool openGroup() {
-    // Every group takes a record of 16 bytes at least: more than this many
-    // could not be addressed anyway, and group numbers stay 32-bit.
-    if (tree_.groups.size() >= detail::kMaxFileSize / detail::kRecordFixedSize) {
-      conversionFault_ = Fault(FaultKind::tooLarge);
-      return false;
-    }
-    open_.push_back(OpenGroup{std::uint32_t(tree_.groups.size()), pairs_.size()});
-    tree_.groups.push_back(detail::TextGroup{0, 0, 0, 0});
+    if (!convert(tree_.openGroup({}))) return false;
+    open_.push_back(OpenGroup{});
     expect_ = Expect::member;
     return true;
   }
 
   bool closeGroup() {
-    const OpenGroup group = open_.back();
-    if (!group.named) return stop("a group object needs a \"name\"");
-    const std::size_t count = pairs_.size() - group.firstPair;
-    if (tree_.attributes.size() + count >= detail::kMaxFileSize / detail::kPairSize) {
-      conversionFault_ = Fault(FaultKind::tooLarge);
-      return false;
-    }
-    detail::TextGroup& entry = tree_.groups[group.group];
-    entry.firstAttribute = std::uint32_t(tree_.attributes.size());
-    entry.attributeCount = std::uint32_t(count);
-    entry.end = std::uint32_t(tree_.groups.size());
-    tree_.attributes.append(pairs_.data() + group.firstPair, pairs_.data() + pairs_.size());
-    pairs_.resize(group.firstPair);
+    if (!open_.back().named) return stop("a group object needs a \"name\"");
+    tree_.closeGroup();
     open_.pop_back();
     expect_ = open_.empty() ? Expect::nothing : Expect::groupOrEnd;
     return true;
@@ -301,42 +285,30 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     if (bytes.find('\0') != std::string_view::npos) {
       return stop("a string holds a zero byte, which a binary file cannot store");
     }
-    const std::uint32_t id = tree_.strings.intern(bytes);
     if (expect_ == Expect::name) {
-      tree_.groups[open_.back().group].name = id;
+      tree_.renameGroup(bytes);
+      open_.back().named = true;
       expect_ = Expect::member;
     } else if (pairStrings_++ == 0) {
-      pair_.key = id;
+      key_.assign(bytes);
     } else {
-      pair_.value = id;
+      value_.assign(bytes);
       expect_ = Expect::pairEnd;
     }
     return true;
   }
 
-  detail::TextTree& tree_;
+  TreeBuilder& tree_;
   Expect expect_ = Expect::rootGroup;
   Expect resumeAfterString_ = Expect::name;
   std::vector<OpenGroup> open_;
-  std::vector<detail::TextAttribute> pairs_;
-  detail::TextAttribute pair_{};
+  std::string key_;  // the pair's strings, until it ends
+  std::string value_;
   int pairStrings_ = 0;
   std::string decoded_;
   std::string fault_;
   std::optional<Fault> conversionFault_;
 };
-
-std::optional<Fault> writeTree(const detail::TextTree& tree, ByteSink& sink) {
-  detail::PoolLayout pool;
-  if (auto fault = detail::layOutPool(tree, pool)) return fault;
-  const std::uint64_t fileSize = detail::kHeaderSize + pool.recordAreaSize + pool.size;
-  sink.expect(fileSize);
-  detail::OutputBuffer out(
-      sink, std::size_t(std::min<std::uint64_t>(fileSize, detail::OutputBuffer::kDefaultCapacity)));
-  detail::writeBinaryFile(tree, pool, out);
-  if (!out.finish()) return sink.writeFault();
-  return std::nullopt;
-}
 
 // The whole of a string as a source.
 class StringSource final : public ByteSource {
@@ -357,18 +329,18 @@ class StringSource final : public ByteSource {
 
 std::optional<JsonReadFault> compileJsonFrom(ByteSource& source, ByteSink& sink) {
   try {
-    detail::TextTree tree;
+    TreeBuilder tree;
     CountingBuffer buffer(source);
     std::istream stream(&buffer);
-    TreeBuilder builder(tree);
-    const bool parsed = nlohmann::json::sax_parse(stream, &builder);
-    if (buffer.readFailed()) return Fault(FaultKind::inputNotOpened);
-    if (builder.conversionFault()) return *builder.conversionFault();
-    if (!parsed || !builder.finished()) {
+    TreeEvents events(tree);
+    const bool parsed = nlohmann::json::sax_parse(stream, &events);
+    if (buffer.readFailed()) return source.readFault();
+    if (events.conversionFault()) return *events.conversionFault();
+    if (!parsed || !events.finished()) {
       const auto [line, column] = buffer.place();
-      return JsonFault{line, column, builder.fault().empty() ? "incomplete" : builder.fault()};
+      return JsonFault{line, column, events.fault().empty() ? "incomplete" : events.fault()};
     }
-    if (auto fault = writeTree(tree, sink)) return fault;
+    if (auto fault = tree.finish(sink)) return fault;
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);

@@ -1,15 +1,12 @@
-// Binary file to JSON: the file is checked and indexed in place, then its
-// groups are written in document order. A group's subtree ends where its
-// index entry says, so closing brackets come from a stack of those ends
-// instead of recursion as deep as the file nests.
+// Binary file to JSON: the file is opened in place as a document, then its
+// groups are written in document order. Each group's depth says how many
+// groups close before it, so the closing brackets need no recursion as deep
+// as the file nests.
 #include <algorithm>
 #include <new>
-#include <vector>
 
-#include "decompile/binary_index.hpp"
-#include "fault/fault_table.hpp"
 #include "json_stream.hpp"
-#include "output/output_buffer.hpp"
+#include "vell/document.hpp"
 
 namespace vell::json {
 
@@ -19,7 +16,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 // A JSON string's contents: quotes, backslashes and control bytes escaped,
 // everything else (UTF-8 included) as it is.
-void writeEscaped(detail::OutputBuffer& out, std::string_view text) {
+void writeEscaped(BufferedWriter& out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -43,7 +40,7 @@ void writeEscaped(detail::OutputBuffer& out, std::string_view text) {
   out.write(text.substr(runStart));
 }
 
-void writeString(detail::OutputBuffer& out, std::string_view text) {
+void writeString(BufferedWriter& out, std::string_view text) {
   if (isValidUtf8(text)) {
     out.write("\"");
     writeEscaped(out, text);
@@ -55,34 +52,34 @@ void writeString(detail::OutputBuffer& out, std::string_view text) {
   }
 }
 
-void writeGroups(const detail::BinaryIndex& index, detail::OutputBuffer& out) {
-  std::vector<std::uint32_t> openEnds;  // subtree ends of the groups still open
-  const auto count = std::uint32_t(index.groups.size());
-  for (std::uint32_t id = 0; id < count; ++id) {
-    bool firstChild = true;
-    while (!openEnds.empty() && openEnds.back() <= id) {
-      out.write("]}");
-      openEnds.pop_back();
-      firstChild = false;
+void writeGroups(const Document& document, BufferedWriter& out) {
+  std::size_t openDepth = 0;  // the depth of the last group written, while any is open
+  bool first = true;
+  for (const Group group : document.groups()) {
+    const std::size_t depth = group.depth();
+    if (!first) {
+      // The groups from the last one up to this one's parent close, and this
+      // one follows as a sibling; right below the last one, it is its first child.
+      for (std::size_t closing = depth; closing <= openDepth; ++closing) out.write("]}");
+      if (depth <= openDepth) out.write(",");
     }
-    if (id != 0 && !firstChild) out.write(",");
-    const detail::IndexedGroup& group = index.groups[id];
+    first = false;
     out.write("{\"name\":");
-    writeString(out, index.stringAt(group.nameOffset));
+    writeString(out, group.name());
     out.write(",\"attributes\":[");
     bool firstPair = true;
-    index.forEachPair(group, [&](std::uint32_t key, std::uint32_t value) {
+    for (const Attribute attribute : group.attributes()) {
       out.write(firstPair ? "[" : ",[");
       firstPair = false;
-      writeString(out, index.stringAt(key));
+      writeString(out, attribute.key);
       out.write(",");
-      writeString(out, index.stringAt(value));
+      writeString(out, attribute.value);
       out.write("]");
-    });
+    }
     out.write("],\"children\":[");
-    openEnds.push_back(group.end);
+    openDepth = depth;
   }
-  for (std::size_t i = 0; i < openEnds.size(); ++i) out.write("]}");
+  for (std::size_t closing = 0; closing <= openDepth; ++closing) out.write("]}");
   out.write("\n");
 }
 
@@ -90,17 +87,14 @@ void writeGroups(const detail::BinaryIndex& index, detail::OutputBuffer& out) {
 
 std::optional<Fault> writeJson(std::string_view binary, ByteSink& sink, Reading reading) {
   try {
-    detail::BinaryIndex index;
-    if (std::optional<Fault> fault =
-            detail::indexBinaryFile(binary, index, detail::strictnessOf(reading))) {
-      return fault;
-    }
+    Result<Document> document = Document::open(binary, reading);
+    if (!document) return document.fault();
     // JSON takes a few times the binary file's size: a small file gets a
     // small buffer.
     const std::size_t capacity = std::clamp<std::size_t>(binary.size() * 4, std::size_t{64} << 10,
-                                                         detail::OutputBuffer::kDefaultCapacity);
-    detail::OutputBuffer out(sink, capacity);
-    writeGroups(index, out);
+                                                         BufferedWriter::kDefaultCapacity);
+    BufferedWriter out(sink, capacity);
+    writeGroups(*document, out);
     if (!out.finish()) return sink.writeFault();
     return std::nullopt;
   } catch (const std::bad_alloc&) {

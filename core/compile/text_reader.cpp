@@ -190,7 +190,7 @@ void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
     line(text, kindOf(seen), equalsAt);
   }
   if (text.data() == cleaned_.data()) numberPending();  // the copy is reused
-  if (!fault_ && recordBytes_ > kMaxFileSize - kHeaderSize) fault_ = Fault(FaultKind::tooLarge);
+  if (!fault_ && !recordsFit(recordBytes_)) fault_ = Fault(FaultKind::tooLarge);
 }
 
 void TextSourceReader::rootLine(std::string_view text) {

@@ -63,4 +63,10 @@ inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 // Offsets are 32-bit words: a file may be at most this long.
 inline constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
+// Whether records of this many bytes in all still leave a file its offsets
+// can address: checked as a tree is read, long before its pool is laid out.
+inline constexpr bool recordsFit(std::uint64_t recordBytes) {
+  return recordBytes <= kMaxFileSize - kHeaderSize;
+}
+
 }  // namespace vell::detail

@@ -276,13 +276,15 @@ class Document {
   template <typename Traits, typename Allocator>
   static Result<Document> open(std::basic_string<char, Traits, Allocator>&& bytes,
                                Reading = Reading::strict) =
-      VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
-                           "at the end of the statement; keep it in a variable or use load()");
+      VELL_DELETED_BECAUSE(
+          "the document keeps views into the bytes: a temporary string dies "
+          "at the end of the statement; keep it in a variable or use load()");
   template <typename Traits, typename Allocator>
   static Result<Document> open(const std::basic_string<char, Traits, Allocator>&& bytes,
                                Reading = Reading::strict) =
-      VELL_DELETED_BECAUSE("the document keeps views into the bytes: a temporary string dies "
-                           "at the end of the statement; keep it in a variable or use load()");
+      VELL_DELETED_BECAUSE(
+          "the document keeps views into the bytes: a temporary string dies "
+          "at the end of the statement; keep it in a variable or use load()");
 
   // After a move the document left behind holds nothing: it may be
   // destroyed or assigned to, and nothing else (checked by an assertion in

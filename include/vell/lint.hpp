@@ -77,8 +77,8 @@ Result<std::vector<Warning>> verify(std::string_view binary);
 // What `vell check` reports for a file, whatever its form: the one check
 // every front end gives.
 struct Findings {
-  Form form = Form::empty;       // detect()'s verdict; an empty file is checked as a text
-  std::optional<Fault> fault;    // a text: compiling's; a binary file: strict reading's
+  Form form = Form::empty;        // detect()'s verdict; an empty file is checked as a text
+  std::optional<Fault> fault;     // a text: compiling's; a binary file: strict reading's
   std::vector<Warning> warnings;  // lint's or verify's, without one where the fault lies
 };
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@
 #include "reading.hpp"
 
 namespace vell {
+
+namespace detail {
+class OutputBuffer;
+}  // namespace detail
 
 // Where a conversion's output goes.
 class ByteSink {
@@ -69,6 +74,28 @@ class StringSink final : public ByteSink {
 
  private:
   std::string& out_;
+};
+
+// Gathers many small writes into few large ones on their way to a sink, as
+// the conversions' own output does: a sink whose writes are system calls
+// gets each full buffer on a second thread while the next is filled. After a
+// failed write the rest is dropped at once.
+class BufferedWriter {
+ public:
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+
+  explicit BufferedWriter(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+  ~BufferedWriter();
+
+  void write(std::string_view bytes);
+  // Sends what is left. False when any write to the sink failed: the sink's
+  // writeFault() says why.
+  [[nodiscard]] bool finish();
+
+ private:
+  std::unique_ptr<detail::OutputBuffer> buffer_;
 };
 
 // Where a conversion's input comes from when it is read piece by piece.
