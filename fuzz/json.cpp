@@ -52,8 +52,9 @@ void checkAsJson(std::string_view input) {
 }
 
 void checkAsBinary(std::string_view input) {
-  require(json::binaryToJson(input, Reading::lenient).ok() == decompile(input, Reading::lenient).ok(),
-          "JSON and decompiling disagree about a file");
+  require(
+      json::binaryToJson(input, Reading::lenient).ok() == decompile(input, Reading::lenient).ok(),
+      "JSON and decompiling disagree about a file");
   Result<std::string> json = json::binaryToJson(input);
   require(json.ok() == Document::open(input).ok(), "JSON and strict reading disagree about a file");
   if (!json) return;

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "checks.hpp"
-#include "compile/text_reader.hpp"
 #include "tree_checks.hpp"
 #include "vell/convert.hpp"
 
@@ -27,11 +26,14 @@ std::string decompiledOrFault(const std::string& binary) {
   return std::move(*text);
 }
 
-// True when every string of the text's tree survives the text form.
-bool readsBackExactly(std::string_view source) {
-  detail::TextTree tree;
-  if (detail::readTextSource(source, tree)) fault("a text that compiled does not read");
-  return textReadsBackExactly(flatten(tree, false));
+// True when every string of the tree `source` compiled into (`binary`)
+// survives the text form. The pool cuts a string at a zero byte, so a text
+// that holds one (before the byte that ends it) never comes back as itself.
+bool readsBackExactly(std::string_view source, const std::string& binary) {
+  if (source.substr(0, source.find('\x1A')).find('\0') != std::string_view::npos) return false;
+  const Result<Document> document = Document::open(binary);
+  if (!document) fault("a compiled file was refused: " + document.fault().message());
+  return textReadsBackExactly(flatten(*document));
 }
 
 // The binary that the compiler made of `source`: decompile it and compile
@@ -40,7 +42,7 @@ void checkCompilerBinary(std::string_view source, const std::string& first) {
   const std::string text = decompiledOrFault(first);
   const Result<std::string> second = compile(text);
   if (!second) fault("the text the writer made was refused: " + second.fault().message());
-  if (!readsBackExactly(source)) return;
+  if (!readsBackExactly(source, first)) return;
   require(*second == first, "binary -> text -> binary changed the bytes");
   require(decompiledOrFault(*second) == text, "text -> binary -> text changed the writer's text");
 }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "compile/text_tree.hpp"
 #include "vell/document.hpp"
 
 namespace vell::fuzzing {
@@ -20,33 +19,6 @@ struct FlatGroup {
   friend bool operator==(const FlatGroup&, const FlatGroup&) = default;
 };
 using FlatTree = std::vector<FlatGroup>;
-
-// What a string becomes after a trip through the binary pool: it ends at its
-// first zero byte.
-inline std::string_view cutAtZero(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-// The tree the text reader built; with `cut`, strings cut as the pool will
-// cut them.
-inline FlatTree flatten(const detail::TextTree& tree, bool cut = true) {
-  auto text = [&](std::uint32_t id) {
-    return cut ? cutAtZero(tree.strings.at(id)) : tree.strings.at(id);
-  };
-  FlatTree flat;
-  std::vector<std::uint32_t> openEnds;
-  for (std::uint32_t i = 0; i < tree.groups.size(); ++i) {
-    while (!openEnds.empty() && openEnds.back() <= i) openEnds.pop_back();
-    const detail::TextGroup& group = tree.groups[i];
-    FlatGroup& out = flat.emplace_back();
-    out.depth = openEnds.size();
-    out.name = text(group.name);
-    for (std::uint32_t a = 0; a < group.attributeCount; ++a) {
-      const detail::TextAttribute& attribute = tree.attributes[group.firstAttribute + a];
-      out.attributes.emplace_back(text(attribute.key), text(attribute.value));
-    }
-    openEnds.push_back(group.end);
-  }
-  return flat;
-}
 
 // The tree of an open document, through its public accessors only.
 inline FlatTree flatten(const Document& document) {

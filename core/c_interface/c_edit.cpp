@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "c_fault.hpp"
+#include "vell/c_fault.hpp"
 #include "vell/lint.hpp"
 #include "vell/vell.h"
 
@@ -52,11 +52,11 @@ vell_code listWarnings(const char* input, size_t size, vell_warnings** out, vell
   if (out) *out = nullptr;
   try {
     vell::Result<std::vector<vell::Warning>> found = check(view(input, size));
-    if (!found) return vell::detail::reportToC(found.fault(), fault);
+    if (!found) return vell::reportToC(found.fault(), fault);
     if (out) *out = new vell_warnings{std::move(*found)};
-    return vell::detail::reportToC(std::nullopt, fault);
+    return vell::reportToC(std::nullopt, fault);
   } catch (const std::bad_alloc&) {
-    return vell::detail::reportToC(Fault(FaultKind::outOfMemory), fault);
+    return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
   }
 }
 
@@ -79,11 +79,11 @@ vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, v
   if (warnings) *warnings = nullptr;
   try {
     vell::Result<vell::Findings> found = vell::check(view(bytes, size));
-    if (!found) return vell::detail::reportToC(found.fault(), fault);
+    if (!found) return vell::reportToC(found.fault(), fault);
     if (warnings) *warnings = new vell_warnings{std::move(found->warnings)};
-    return vell::detail::reportToC(found->fault, fault);
+    return vell::reportToC(found->fault, fault);
   } catch (const std::bad_alloc&) {
-    return vell::detail::reportToC(Fault(FaultKind::outOfMemory), fault);
+    return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
   }
 }
 
@@ -109,7 +109,7 @@ vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault
   if (out) *out = vell_bytes{nullptr, 0};
   try {
     vell::Result<std::string> formatted = vell::format(view(text, size));
-    if (!formatted) return vell::detail::reportToC(formatted.fault(), fault);
+    if (!formatted) return vell::reportToC(formatted.fault(), fault);
     char* block = static_cast<char*>(std::malloc(formatted->size() + 1));
     if (!block) throw std::bad_alloc();
     std::memcpy(block, formatted->data(), formatted->size());
@@ -118,9 +118,9 @@ vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault
     } else {
       std::free(block);
     }
-    return vell::detail::reportToC(std::nullopt, fault);
+    return vell::reportToC(std::nullopt, fault);
   } catch (const std::bad_alloc&) {
-    return vell::detail::reportToC(Fault(FaultKind::outOfMemory), fault);
+    return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
   }
 }
 

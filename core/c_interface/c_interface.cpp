@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "c_document.hpp"
-#include "c_fault.hpp"
+#include "vell/c_fault.hpp"
 #include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "vell/document.hpp"
@@ -149,11 +149,15 @@ vell_code convertInto(const char* input, size_t size, vell_bytes* out, vell_faul
 
 }  // namespace
 
-namespace vell::detail {
+namespace vell {
 
 vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out) {
   return fault ? report(*fault, out) : succeed(out);
 }
+
+}  // namespace vell
+
+namespace vell::detail {
 
 vell_code handOverDocument(Result<Document> opened, vell_document** document, vell_fault* fault) {
   if (!opened) return report(opened.fault(), fault);

@@ -4,16 +4,16 @@
 #include <new>
 
 #include "c_document.hpp"
-#include "c_fault.hpp"
+#include "vell/c_fault.hpp"
 
 extern "C" vell_code vell_document_load(const char* path, vell_reading reading,
                                         vell_document** document, vell_fault* fault) {
   if (document) *document = nullptr;
-  if (!path) return vell::detail::reportToC(vell::Fault(vell::FaultKind::inputNotOpened), fault);
+  if (!path) return vell::reportToC(vell::Fault(vell::FaultKind::inputNotOpened), fault);
   try {
     return vell::detail::handOverDocument(vell::Document::load(path, vell::detail::readingOf(reading)),
                                           document, fault);
   } catch (const std::bad_alloc&) {
-    return vell::detail::reportToC(vell::Fault(vell::FaultKind::outOfMemory), fault);
+    return vell::reportToC(vell::Fault(vell::FaultKind::outOfMemory), fault);
   }
 }
