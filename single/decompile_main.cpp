@@ -5,14 +5,14 @@
 
 #include "console.hpp"
 #include "run_decompile.hpp"
+#include "vell/naming.hpp"
 
 int main(int argc, char** argv) {
   vell::printBanner(vell::kTitleDecompileOnly);
   if (argc < 2) vell::stopWithFault(vell::Fault(vell::FaultKind::inputNotOpened));
   try {
     const std::string inputName = argv[1];
-    const std::string outputName =
-        inputName.substr(0, inputName.empty() ? 0 : inputName.size() - 1);
+    const std::string outputName = vell::decompiledName(inputName);
     if (auto fault = vell::runDecompile(inputName, outputName)) vell::stopWithFault(*fault);
     vell::printSuccess(inputName, outputName, vell::Direction::decompile);
     return 0;

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "output_platform.hpp"
+#include "vell/naming.hpp"
 
 namespace vell::tool {
 
@@ -48,14 +49,14 @@ std::string comparable(const std::string& name) {
 std::optional<std::string> defaultOutputName(const Request& request, const std::string& input) {
   constexpr std::string_view kJsonEnd = ".json";
   const std::string name = lastComponent(input);
-  if (request.command == Command::compile && !request.json) return input + "b";
+  if (request.command == Command::compile && !request.json) return compiledName(input);
   if (request.command == Command::compile) {
     if (name.size() > kJsonEnd.size() && name.ends_with(kJsonEnd)) {
       return input.substr(0, input.size() - kJsonEnd.size());
     }
     return std::nullopt;
   }
-  if (name.size() > 1 && name.back() == 'b') return input.substr(0, input.size() - 1);
+  if (hasCompiledMark(name)) return decompiledName(input);
   return std::nullopt;
 }
 
