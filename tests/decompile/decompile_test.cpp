@@ -14,6 +14,7 @@
 #include "decompile/binary_index.hpp"
 #include "decompile/text_writer.hpp"
 #include "fault/fault_table.hpp"
+#include "fault_texts.hpp"
 #include "plain_model.hpp"
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
@@ -43,46 +44,36 @@ struct DamagedCase {
   const char* what;
   std::string binary;
   FaultKind kind;
-  const char* message;
 };
 
 TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
   const DamagedCase cases[] = {
-      {"empty file", "", FaultKind::binaryBlank, "Error: Input file blank"},
-      {"one byte", "x", FaultKind::damagedTooShort,
-       "Error: Input file is damaged (shorter than 12 bytes)"},
-      {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort,
-       "Error: Input file is damaged (shorter than 12 bytes)"},
+      {"empty file", "", FaultKind::binaryBlank},
+      {"one byte", "x", FaultKind::damagedTooShort},
+      {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort},
       {"pool start of 8: no record", BinaryBuilder().header().words({8}).text("r").bytes(),
-       FaultKind::damagedPoolStart,
-       "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart},
       {"pool start inside the header", BinaryBuilder().header().words({3}).text("r").bytes(),
-       FaultKind::damagedPoolStart,
-       "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart},
       {"pool start one past the end",
        BinaryBuilder().header().words({27, kNone, kNone, 0}).text("r").bytes(),
-       FaultKind::damagedPoolStart,
-       "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart},
       {"pool start at the file's end", BinaryBuilder().header().words({12}).bytes(),
-       FaultKind::noEntries, "Error: No entries in output file"},
+       FaultKind::noEntries},
       {"no strings after a whole record",
-       BinaryBuilder().header().words({24, kNone, kNone, 0}).bytes(), FaultKind::noEntries,
-       "Error: No entries in output file"},
+       BinaryBuilder().header().words({24, kNone, kNone, 0}).bytes(), FaultKind::noEntries},
       {"last string not terminated",
        BinaryBuilder().header().words({24, kNone, kNone, 0}).raw("r").bytes(),
-       FaultKind::damagedUnterminated, "Error: Input file is damaged (last string not terminated)"},
+       FaultKind::damagedUnterminated},
       {"fixed record words run into the pool",
        BinaryBuilder().header().words({20, kNone, kNone}).text("r").bytes(),
-       FaultKind::damagedRecordOverrun,
-       "Error: Input file is damaged (group record runs into the string pool)"},
+       FaultKind::damagedRecordOverrun},
       {"attribute pairs run into the pool",
        BinaryBuilder().header().words({32, kNone, kNone, 2, 32, 32}).text("r").bytes(),
-       FaultKind::damagedRecordOverrun,
-       "Error: Input file is damaged (group record runs into the string pool)"},
+       FaultKind::damagedRecordOverrun},
       {"a count of 0x7FFFFFFF is refused, not reserved",
        BinaryBuilder().header().words({24, kNone, kNone, 0x7FFFFFFF}).text("r").bytes(),
-       FaultKind::damagedRecordOverrun,
-       "Error: Input file is damaged (group record runs into the string pool)"},
+       FaultKind::damagedRecordOverrun},
       {"a later record runs into the pool",
        BinaryBuilder()
            .header()
@@ -90,8 +81,7 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
            .words({36, kNone, kNone})
            .text("r")
            .bytes(),
-       FaultKind::damagedRecordOverrun,
-       "Error: Input file is damaged (group record runs into the string pool)"},
+       FaultKind::damagedRecordOverrun},
       {"root with a sibling",
        BinaryBuilder()
            .header()
@@ -99,7 +89,7 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
            .words({40, kNone, kNone, 0})
            .text("r")
            .bytes(),
-       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+       FaultKind::damagedRootSibling},
       {"a later record read into the root claims a sibling",
        BinaryBuilder()
            .header()
@@ -107,23 +97,21 @@ TEST(Decompile, RefusesDamagedFilesWithTheirFault) {
            .words({40, 40, kNone, 0})
            .text("r")
            .bytes(),
-       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+       FaultKind::damagedRootSibling},
       {"the root's sibling is refused before its pairs are checked",
        BinaryBuilder().header().words({24, 99, kNone, 5}).text("r").bytes(),
-       FaultKind::damagedRootSibling, "Error: Input file is damaged (root group has a sibling)"},
+       FaultKind::damagedRootSibling},
       {"no entries is found before an unterminated pool",
-       BinaryBuilder().header().words({16, 0x01010101}).bytes(), FaultKind::noEntries,
-       "Error: No entries in output file"},
+       BinaryBuilder().header().words({16, 0x01010101}).bytes(), FaultKind::noEntries},
       {"the pool start is checked before the last byte",
        BinaryBuilder().header().words({4, kNone, kNone, 0}).raw("r").bytes(),
-       FaultKind::damagedPoolStart,
-       "Error: Input file is damaged (string pool start out of range)"},
+       FaultKind::damagedPoolStart},
   };
   for (const DamagedCase& c : cases) {
     const Result<std::string> text = decompile(c.binary, Reading::lenient);
     ASSERT_FALSE(text.ok()) << c.what;
     EXPECT_EQ(text.fault().kind(), c.kind) << c.what;
-    EXPECT_EQ(text.fault().message(), c.message) << c.what;
+    EXPECT_EQ(text.fault().message(), testing::expectedMessage(c.kind)) << c.what;
     EXPECT_TRUE(text.fault().isDataFault()) << c.what;
     const Result<Document> document = Document::open(c.binary, Reading::lenient);
     ASSERT_FALSE(document.ok()) << c.what;

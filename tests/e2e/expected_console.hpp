@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "fault_texts.hpp"
 #include "programs.hpp"
 
 namespace vell::e2e::expected {
+
+using testing::expectedText;
 
 inline constexpr std::string_view kSeparator =
     " ===================<<<<<<^^^^>>>>>>===================== ";
@@ -40,31 +43,27 @@ inline const std::string kUsage =
 
 inline constexpr std::string_view kPrompt = "Press a key to quit";
 
-// Messages.
+// Messages: the programs' own usage fault, and the library's kinds as
+// every suite expects them.
 inline constexpr std::string_view kIncorrectUsage =
     "Error: Incorrect usage. Specify input and ouput filenames";
-inline constexpr std::string_view kInputNotOpened = "Error: Input file could not be opened";
-inline constexpr std::string_view kOutputNotOpened = "Error: Output file could not be opened";
-inline constexpr std::string_view kOutputNotWritten = "Error: Output file could not be written";
-inline constexpr std::string_view kSameFile = "Error: Input and output files are the same";
-inline constexpr std::string_view kNoEntries = "Error: No entries in output file";
-inline constexpr std::string_view kTextBlank = "Error: Input file is blank";
-inline constexpr std::string_view kFirstLine =
-    "Error: Check first line for opening bracket placement";
-inline constexpr std::string_view kBracketCount =
-    "Error: Number of opening barckets does not match number of closing brackets";
-inline constexpr std::string_view kBinaryBlank = "Error: Input file blank";
+inline constexpr std::string_view kInputNotOpened = expectedText(FaultKind::inputNotOpened);
+inline constexpr std::string_view kOutputNotOpened = expectedText(FaultKind::outputNotOpened);
+inline constexpr std::string_view kOutputNotWritten = expectedText(FaultKind::outputNotWritten);
+inline constexpr std::string_view kSameFile = expectedText(FaultKind::sameFile);
+inline constexpr std::string_view kNoEntries = expectedText(FaultKind::noEntries);
+inline constexpr std::string_view kTextBlank = expectedText(FaultKind::textBlank);
+inline constexpr std::string_view kFirstLine = expectedText(FaultKind::firstLine);
+inline constexpr std::string_view kBracketCount = expectedText(FaultKind::bracketCount);
+inline constexpr std::string_view kBinaryBlank = expectedText(FaultKind::binaryBlank);
 
 // Everything a program prints before it looks at its work: the banner, and
 // for the two-way program the usage block.
 inline std::string opening(Program program) {
   switch (program) {
-    case Program::twoWay:
-      return kBannerTwoWay + kUsage;
-    case Program::compileOnly:
-      return kBannerCompileOnly;
-    case Program::decompileOnly:
-      return kBannerDecompileOnly;
+    case Program::twoWay: return kBannerTwoWay + kUsage;
+    case Program::compileOnly: return kBannerCompileOnly;
+    case Program::decompileOnly: return kBannerDecompileOnly;
   }
   return {};
 }

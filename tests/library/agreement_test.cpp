@@ -79,7 +79,7 @@ struct Damaged {
   const char* what;
   std::string bytes;
   FaultKind kind;
-  std::uint64_t position;  // of the word or string at fault; 0 where there is none
+  std::uint64_t position;   // of the word or string at fault; 0 where there is none
   bool strictOnly = false;  // the programs, reading leniently, convert it
 };
 
@@ -111,7 +111,8 @@ std::vector<Damaged> damagedFiles() {
       {"root with a sibling", BinaryBuilder().header().words({24, 40, kNone, 0}).text("a").bytes(),
        FaultKind::damagedRootSibling, 12},
       // Read strictly only: the programs read each of these as other data.
-      {"another header", BinaryBuilder().words({0, 0}).words({24, kNone, kNone, 0}).text("r").bytes(),
+      {"another header",
+       BinaryBuilder().words({0, 0}).words({24, kNone, kNone, 0}).text("r").bytes(),
        FaultKind::damagedHeader, 0, true},
       {"a name inside a string",
        BinaryBuilder().header().words({40, kNone, 24, 0, 41, kNone, kNone, 0}).text("root").bytes(),
@@ -181,7 +182,8 @@ TEST(Agreement, ATextSourceIsNamedAsOneWhereABinaryFileIsExpected) {
     EXPECT_EQ(detect(text), Form::text) << text;
     const Result<std::string> decompiled = decompile(text);
     ASSERT_FALSE(decompiled) << text;
-    EXPECT_EQ(decompiled.fault().message(), "Error: Input file is a text source, not a binary file");
+    EXPECT_EQ(decompiled.fault().message(),
+              "Error: Input file is a text source, not a binary file");
     const Result<Document> document = Document::open(text);
     ASSERT_FALSE(document);
     EXPECT_EQ(document.fault(), decompiled.fault());

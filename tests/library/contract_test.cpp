@@ -156,7 +156,8 @@ TEST(Contract, GroupsKnowTheirParentAndNextSibling) {
       EXPECT_EQ(child.depth(), group.depth() + 1);
     }
     const ChildRange children = group.children();
-    std::optional<Group> walked = children.empty() ? std::nullopt : std::optional(*children.begin());
+    std::optional<Group> walked =
+        children.empty() ? std::nullopt : std::optional(*children.begin());
     for (const Group child : children) {
       ASSERT_EQ(walked, child);
       walked = walked->nextSibling();

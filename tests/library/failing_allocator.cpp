@@ -1,9 +1,9 @@
 #include "failing_allocator.hpp"
 
-#include "new_replaceable.hpp"
-
 #include <cstdlib>
 #include <new>
+
+#include "new_replaceable.hpp"
 
 namespace {
 bool armed = false;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "failing_allocator.hpp"
-#include "new_replaceable.hpp"
 #include "file_contents.hpp"
+#include "new_replaceable.hpp"
 #include "vell/vell.hpp"
 
 namespace vell {
@@ -77,9 +77,8 @@ TEST(Walk, RangesGoIntoRangeAlgorithms) {
                                   [](const Group& group) { return group.depth() == 2; }),
             8);
   // A range taken as a temporary gives an iterator that stays valid.
-  const auto player = std::ranges::find_if(document->root().children(), [](const Group& group) {
-    return group.name() == "player";
-  });
+  const auto player = std::ranges::find_if(
+      document->root().children(), [](const Group& group) { return group.name() == "player"; });
   ASSERT_NE(player, document->root().children().end());
   EXPECT_EQ((*player).attribute("class"), "ranger");
   EXPECT_EQ(std::ranges::distance(document->root().children("level")), 1);

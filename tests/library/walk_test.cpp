@@ -53,7 +53,8 @@ std::vector<Sample> samples() {
       if (!binary) continue;
       bytes = *binary;
     }
-    if (Document::open(bytes, Reading::lenient).ok()) out.push_back({file.filename().string(), std::move(bytes)});
+    if (Document::open(bytes, Reading::lenient).ok())
+      out.push_back({file.filename().string(), std::move(bytes)});
   }
   return out;
 }
@@ -279,9 +280,9 @@ TEST(Children, RangesWorkWithAlgorithmsOnTheExample) {
   EXPECT_EQ(std::count_if(groups.begin(), groups.end(),
                           [](const Group& group) { return group.name() == "enemy"; }),
             3);
-  const auto deepest = std::max_element(
-      groups.begin(), groups.end(),
-      [](const Group& a, const Group& b) { return a.depth() < b.depth(); });
+  const auto deepest =
+      std::max_element(groups.begin(), groups.end(),
+                       [](const Group& a, const Group& b) { return a.depth() < b.depth(); });
   EXPECT_EQ((*deepest).depth(), 2u);
   EXPECT_EQ((*deepest).name(), "channel");
   const std::optional<Group> level = document->root().find("level");
