@@ -4,17 +4,16 @@
 #include <cstdio>
 #include <string_view>
 
+#include "error_output.hpp"
+
 namespace vell::tool {
 
 namespace {
 
 void report(const std::string& reportName, const std::vector<Warning>& found) {
-  std::fflush(stdout);
-  for (const Warning& warning : found) {
-    const std::string line = warningLine(reportName, warning) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
-  std::fflush(stderr);
+  std::string lines;
+  for (const Warning& warning : found) lines += warningLine(reportName, warning) + "\n";
+  writeError(lines);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <variant>
 
 #include "check_command.hpp"
+#include "error_output.hpp"
 #include "json_stream.hpp"
 #include "replacing_output.hpp"
 #include "vell/files.hpp"
+#include "vell/lint.hpp"
 #include "vell/reading.hpp"
 #include "vell/stream.hpp"
 
@@ -152,6 +154,31 @@ std::optional<JobFault> convertBinary(const Request& request, InputFile& input, 
   return output.finish(vell::decompile(*bytes, output.sink(), reading));
 }
 
+// A text source with its slips mended (vell::format). The FILE itself is
+// replaced only when its text changes; --check only names it.
+std::optional<JobFault> formatText(const Request& request, const Job& job, InputFile& input,
+                                   JobOutput& output, std::size_t& changed) {
+  std::string formatted;
+  {
+    const std::optional<std::string_view> text = input.readWhole();
+    if (!text) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+    Result<std::string> result = format(*text);
+    if (!result) return JobFault::from(result.fault());
+    if (*result != *text) changed = 1;
+    formatted = std::move(*result);
+  }
+  // The input lets go of its file before that file is replaced.
+  input.close();
+  if (request.checkOnly) {
+    if (changed != 0) writeError(job.reportName + ": would be reformatted\n");
+    return std::nullopt;
+  }
+  if (job.replacesInput && changed == 0) return std::nullopt;
+  if (auto fault = output.open()) return fault;
+  if (!output.sink().write(formatted)) return output.finish(output.sink().writeFault());
+  return output.finish(std::nullopt);
+}
+
 }  // namespace
 
 std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings) {
@@ -166,7 +193,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
       return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
     }
     // Input and output as one file is refused, as the programs refuse it.
-    if (job.destination == Destination::file && !job.outputName.empty() &&
+    if (job.destination == Destination::file && !job.outputName.empty() && !job.replacesInput &&
         input.isSameFileAs(job.outputName)) {
       return JobFault::from(Fault(FaultKind::sameFile));
     }
@@ -184,7 +211,9 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
         return compileStreaming(request, input, output);
       case Command::decompile:
       case Command::dump: return convertBinary(request, input, output);
-      case Command::fmt: break;  // runFmt
+      case Command::fmt:
+        if (binary) return wrongInput("Error: Input file is a binary file, not a text source");
+        return formatText(request, job, input, output, warnings);
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -17,7 +17,8 @@
 
 namespace vell::tool {
 
-// `warnings`: how many warnings `check` reported for the FILE.
+// `warnings`: how many warnings `check` reported for the FILE, or 1 when
+// `fmt` changed it.
 std::optional<JobFault> runJob(const Request& request, const Job& job, std::size_t& warnings);
 
 }  // namespace vell::tool

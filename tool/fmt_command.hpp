@@ -11,10 +11,8 @@
 
 namespace vell::tool {
 
-// What the command line asks that fmt cannot do, found before any FILE is read.
+// What the command line asks that fmt cannot do, found before any FILE is
+// read. Each FILE is then formatted as a job of its own (file_job.hpp).
 std::optional<UsageError> fmtUsageError(const Request& request);
-
-// Formats every FILE; the exit status.
-int runFmt(const Request& request);
 
 }  // namespace vell::tool

@@ -17,13 +17,13 @@
 namespace vell::tool {
 
 struct JobFault {
-  std::string message;       // "Error: ..."
-  std::uint64_t line = 0;    // 0: no place in the input
-  std::uint64_t column = 0;  // 0: the line alone
+  std::string message;         // "Error: ..."
+  std::uint64_t line = 0;      // 0: no place in the input
+  std::uint64_t column = 0;    // 0: the line alone
   std::uint64_t position = 0;  // the byte of a binary file at fault; 0: none
-  bool atOutput = false;     // the output, not the input, is the file at fault
-  bool dataFault = false;    // exit status 1 rather than 3
-  std::string reason;        // the system's words, or what is at fault; empty: none
+  bool atOutput = false;       // the output, not the input, is the file at fault
+  bool dataFault = false;      // exit status 1 rather than 3
+  std::string reason;          // the system's words, or what is at fault; empty: none
 
   // The fault as the programs report it; input and output faults take the
   // reason given.

@@ -66,9 +66,9 @@ JobPlan planJobs(const Request& request) {
   const bool toStandardOutput = request.output && *request.output == kStandardStream;
   // An OUT that ends in a separator names a folder even when there is none:
   // the outputs are then named in it, and opening them reports the reason.
-  const bool toDirectory = writesFiles && request.output && !toStandardOutput &&
-                           (platform::isDirectory(*request.output) ||
-                            platform::isPathSeparator(request.output->back()));
+  const bool toDirectory =
+      writesFiles && request.output && !toStandardOutput &&
+      (platform::isDirectory(*request.output) || platform::isPathSeparator(request.output->back()));
 
   if (request.output && request.files.size() > 1 && !toDirectory) {
     return UsageError{"with several FILEs, -o must name an existing directory"};
@@ -89,7 +89,18 @@ JobPlan planJobs(const Request& request) {
       return UsageError{"no output name can be derived from " + file + " (it does not end in " +
                         ending + "): give one with -o"};
     };
-    if (!writesFiles) {
+    if (request.command == Command::fmt) {
+      // Formatting writes the FILE itself unless told otherwise.
+      if (request.checkOnly) {
+        job.destination = Destination::none;
+      } else if (toStandardOutput || (standardInput && !request.output)) {
+        job.destination = Destination::standardOutput;
+      } else {
+        job.destination = Destination::file;
+        job.outputName = request.output ? *request.output : file;
+        job.replacesInput = !request.output;
+      }
+    } else if (!writesFiles) {
       job.destination =
           request.command == Command::dump ? Destination::standardOutput : Destination::none;
       job.nameLineFirst =

@@ -23,9 +23,10 @@ struct Job {
   std::string input;       // as given; kStandardStream for standard input
   std::string reportName;  // how faults name this FILE
   Destination destination = Destination::none;
-  std::string outputName;  // only for Destination::file; may be empty (no usable name)
+  std::string outputName;        // only for Destination::file; may be empty (no usable name)
   std::string outputReportName;  // how faults name the output
   bool nameLineFirst = false;    // dump of several FILEs: the FILE's name on a line before its text
+  bool replacesInput = false;    // fmt without -o: the FILE itself, written only when it changes
 };
 
 using JobPlan = std::variant<std::vector<Job>, UsageError>;

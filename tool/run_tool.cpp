@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "command_line.hpp"
+#include "error_output.hpp"
 #include "file_job.hpp"
 #include "fmt_command.hpp"
 #include "help_text.hpp"
@@ -22,7 +23,7 @@ void writeTo(std::FILE* stream, std::string_view text) {
 }
 
 int reportUsageError(const UsageError& error) {
-  writeTo(stderr, "vell: " + error.problem + "\n" + std::string(usageText()));
+  writeError("vell: " + error.problem + "\n" + std::string(usageText()));
   return kUsageError;
 }
 
@@ -32,11 +33,11 @@ int runJobs(const Request& request, const std::vector<Job>& jobs) {
   for (const Job& job : jobs) {
     std::size_t warnings = 0;
     const std::optional<JobFault> fault = runJob(request, job, warnings);
-    // check --strict: a FILE with warnings is at fault in its data.
-    if (request.strict && warnings != 0) dataFault = true;
+    // check --strict: a FILE with warnings is at fault in its data; so is,
+    // for fmt --check, one that would be reformatted.
+    if ((request.strict || request.checkOnly) && warnings != 0) dataFault = true;
     if (!fault) continue;
-    std::fflush(stdout);  // what earlier FILEs wrote comes before this line
-    writeTo(stderr, faultLine(job.reportName, job.outputReportName, *fault) + "\n");
+    writeError(faultLine(job.reportName, job.outputReportName, *fault) + "\n");
     (fault->dataFault ? dataFault : fileFault) = true;
   }
   if (dataFault) return kDataFault;
@@ -53,7 +54,8 @@ int runTool(const std::vector<std::string>& args) {
       return kSuccess;
     }
     const std::optional<std::string_view> text = commandHelp(help->command);
-    if (!text) return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"});
+    if (!text)
+      return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"});
     writeTo(stdout, *text);
     return kSuccess;
   }
@@ -66,7 +68,6 @@ int runTool(const std::vector<std::string>& args) {
   const Request& request = std::get<Request>(commandLine);
   if (request.command == Command::fmt) {
     if (auto error = fmtUsageError(request)) return reportUsageError(*error);
-    return runFmt(request);
   }
   const JobPlan plan = planJobs(request);
   if (const auto* error = std::get_if<UsageError>(&plan)) return reportUsageError(*error);

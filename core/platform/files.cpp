@@ -108,6 +108,8 @@ bool InputFile::isSameFileAs(const std::string& otherName) const {
 }
 
 void InputFile::close() {
+  // The file's pages go too: a file still mapped cannot be replaced on Windows.
+  whole_ = FileBytes();
   if (file_ && owned_) std::fclose(file_);
   file_ = nullptr;
   headSize_ = headServed_ = 0;

@@ -113,6 +113,7 @@ class InputFile final : public ByteSource {
   bool isSameFileAs(const std::string& otherName) const;
   // The system's words for the last failure; empty when it gave none.
   const std::string& reason() const { return reason_; }
+  // Closes the file and lets go of what readWhole() gave.
   void close();
 
  private:
