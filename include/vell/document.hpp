@@ -52,30 +52,43 @@ struct Attribute {
 
 class Group;
 
+namespace detail {
+// What the ranges' forward iterators share: their traits, and the
+// post-increment and inequality made from the iterator's own ++ and ==.
+template <typename Iterator, typename Value>
+class ForwardIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = Value;
+
+  Iterator operator++(int) noexcept {
+    Iterator before = self();
+    ++self();
+    return before;
+  }
+  friend bool operator!=(const Iterator& a, const Iterator& b) noexcept { return !(a == b); }
+
+ private:
+  Iterator& self() noexcept { return static_cast<Iterator&>(*this); }
+};
+}  // namespace detail
+
 // The attributes of one group, in order. A forward range; its size is known
 // without walking it.
 class AttributeRange {
  public:
-  class iterator {
+  class iterator : public detail::ForwardIterator<iterator, Attribute> {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Attribute;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = Attribute;
-
+    using detail::ForwardIterator<iterator, Attribute>::operator++;
     iterator() = default;
     [[nodiscard]] Attribute operator*() const noexcept;
     iterator& operator++() noexcept;
-    iterator operator++(int) noexcept {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
     friend bool operator==(const iterator& a, const iterator& b) noexcept {
       return a.left_ == b.left_;
     }
-    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
 
    private:
     friend class AttributeRange;
@@ -101,26 +114,15 @@ class AttributeRange {
 // range; size() counts them by walking the sibling chain.
 class ChildRange {
  public:
-  class iterator {
+  class iterator : public detail::ForwardIterator<iterator, Group> {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Group;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = Group;
-
+    using detail::ForwardIterator<iterator, Group>::operator++;
     iterator() = default;
     [[nodiscard]] Group operator*() const noexcept;
     iterator& operator++() noexcept;
-    iterator operator++(int) noexcept {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
     friend bool operator==(const iterator& a, const iterator& b) noexcept {
       return a.group_ == b.group_;
     }
-    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
 
    private:
     friend class ChildRange;
@@ -151,29 +153,18 @@ class ChildRange {
 // that allocates nothing.
 class GroupRange {
  public:
-  class iterator {
+  class iterator : public detail::ForwardIterator<iterator, Group> {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Group;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = Group;
-
+    using detail::ForwardIterator<iterator, Group>::operator++;
     iterator() = default;
     [[nodiscard]] Group operator*() const noexcept;
     iterator& operator++() noexcept {
       ++group_;
       return *this;
     }
-    iterator operator++(int) noexcept {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
     friend bool operator==(const iterator& a, const iterator& b) noexcept {
       return a.group_ == b.group_;
     }
-    friend bool operator!=(const iterator& a, const iterator& b) noexcept { return !(a == b); }
 
    private:
     friend class GroupRange;
