@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "format/group_order.hpp"
 #include "format/layout.hpp"
 
 namespace vell::detail {
@@ -11,9 +12,7 @@ namespace {
 
 constexpr std::uint32_t kUnplaced = 0xFFFFFFFFu;
 
-std::uint64_t recordSize(const TextGroup& group) {
-  return recordBytes(group.attributeCount);
-}
+std::uint64_t recordSize(const TextGroup& group) { return recordBytes(group.attributeCount); }
 
 // Whether walking the groups meets every string first in number order, as
 // it does for every text whose groups hold their attributes before their
@@ -102,7 +101,9 @@ FlatArray<std::uint32_t> recordPositions(const TextTree& tree) {
 class RecordWriter {
  public:
   RecordWriter(const TextTree& tree, const PoolLayout& pool, OutputBuffer& out)
-      : tree_(tree), pool_(pool), out_(out),
+      : tree_(tree),
+        pool_(pool),
+        out_(out),
         poolStart_(std::uint32_t(kHeaderSize + pool.recordAreaSize)) {}
 
   void write(const TextGroup& group, std::uint32_t nextSibling, std::uint32_t firstChild) {
@@ -143,19 +144,16 @@ void writeRecords(const TextTree& tree, const PoolLayout& pool, OutputBuffer& ou
   const FlatArray<std::uint32_t> position = recordPositions(tree);
   const auto count = std::uint32_t(tree.groups.size());
   RecordWriter records(tree, pool, out);
-  // The subtree ends of the groups open around the one being written: a
-  // group is its parent's last child when its subtree ends with the parent's.
-  std::vector<std::uint32_t> openEnds;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  // A group is its parent's last child when its subtree ends with the parent's.
+  const auto endOf = [&tree](std::uint32_t id) { return tree.groups[id].end; };
+  forEachInGroupOrder(count, endOf, [&](std::uint32_t i, std::uint32_t parent, std::uint32_t) {
+    if (out.failed()) return;
     const TextGroup& group = tree.groups[i];
-    while (!openEnds.empty() && openEnds.back() <= i) openEnds.pop_back();
-    const std::uint32_t parentEnd = openEnds.empty() ? count : openEnds.back();
+    const std::uint32_t parentEnd = parent == kNoParent ? count : endOf(parent);
     const bool hasChildren = group.end > i + 1;
     records.write(group, group.end == parentEnd ? kNoLink : position[group.end],
                   hasChildren ? position[i + 1] : kNoLink);
-    if (hasChildren) openEnds.push_back(group.end);
-    if (out.failed()) return;
-  }
+  });
 }
 
 // The strings in pool order: walking the groups as layOutPool did, a string

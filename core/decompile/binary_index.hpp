@@ -28,31 +28,11 @@ static_assert(sizeof(IndexedGroup) == 16);
 
 struct BinaryIndex : BinaryFile {
   std::vector<IndexedGroup> groups;  // groups[0] is the root
-
-  // Calls `visit(keyOffset, valueOffset)` for each attribute pair of the
-  // group, in order, across all of its records.
-  template <typename Visit>
-  void forEachPair(const IndexedGroup& group, Visit&& visit) const;
 };
 
 // Checks `file` and fills `index`. The fault is the one decompiling the same
 // bytes reports.
 std::optional<Fault> indexBinaryFile(std::string_view file, BinaryIndex& index,
                                      Strictness strictness = Strictness::lenient);
-
-template <typename Visit>
-void BinaryIndex::forEachPair(const IndexedGroup& group, Visit&& visit) const {
-  // The pairs left always lie in a later record of the same group, so the
-  // records are read only while some are left.
-  std::uint64_t record = group.firstRecord;
-  for (std::uint32_t left = group.attributeCount; left != 0;) {
-    const auto count = std::int32_t(loadLittleEndian32(file.data() + record + kRecordAttributeCount));
-    record += kRecordFixedSize;
-    for (std::int32_t i = 0; i < count; ++i, record += kPairSize, --left) {
-      visit(loadLittleEndian32(file.data() + record + kPairKey),
-            loadLittleEndian32(file.data() + record + kPairValue));
-    }
-  }
-}
 
 }  // namespace vell::detail

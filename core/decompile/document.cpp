@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document_data.hpp"
+#include "format/group_order.hpp"
 
 namespace vell {
 
@@ -183,13 +184,12 @@ void placeGroups(detail::DocumentData& data) {
   const std::vector<detail::IndexedGroup>& groups = data.groups;
   data.depths.resize(groups.size());
   data.parents.resize(groups.size());
-  std::vector<std::uint32_t> open;  // the ancestors of the next group
-  for (std::uint32_t id = 0; id < groups.size(); ++id) {
-    while (!open.empty() && groups[open.back()].end <= id) open.pop_back();
-    data.depths[id] = std::uint32_t(open.size());
-    data.parents[id] = open.empty() ? kNone : open.back();
-    open.push_back(id);
-  }
+  detail::forEachInGroupOrder(
+      std::uint32_t(groups.size()), [&groups](std::uint32_t id) { return groups[id].end; },
+      [&data](std::uint32_t id, std::uint32_t parent, std::uint32_t depth) {
+        data.depths[id] = depth;
+        data.parents[id] = parent;
+      });
 }
 
 // Checks and indexes `bytes`; `owned`, when given, holds them.
