@@ -52,10 +52,11 @@ void writeString(BufferedWriter& out, std::string_view text) {
   }
 }
 
-void writeGroups(const Document& document, BufferedWriter& out) {
-  std::size_t openDepth = 0;  // the depth of the last group written, while any is open
+// `top` and every group below it, `top` as the outermost object.
+void writeGroups(const Group& top, BufferedWriter& out) {
+  std::size_t openDepth = top.depth();  // the depth of the last group written, while any is open
   bool first = true;
-  for (const Group group : document.groups()) {
+  for (const Group group : top.subtree()) {
     const std::size_t depth = group.depth();
     if (!first) {
       // The groups from the last one up to this one's parent close, and this
@@ -79,7 +80,7 @@ void writeGroups(const Document& document, BufferedWriter& out) {
     out.write("],\"children\":[");
     openDepth = depth;
   }
-  for (std::size_t closing = 0; closing <= openDepth; ++closing) out.write("]}");
+  for (std::size_t closing = top.depth(); closing <= openDepth; ++closing) out.write("]}");
   out.write("\n");
 }
 
@@ -94,12 +95,30 @@ std::optional<Fault> writeJson(std::string_view binary, ByteSink& sink, Reading 
     const std::size_t capacity = std::clamp<std::size_t>(binary.size() * 4, std::size_t{64} << 10,
                                                          BufferedWriter::kDefaultCapacity);
     BufferedWriter out(sink, capacity);
-    writeGroups(*document, out);
+    writeGroups(document->root(), out);
     if (!out.finish()) return sink.writeFault();
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }
+}
+
+std::string groupToJson(const Group& group) {
+  std::string json;
+  StringSink sink(json);
+  BufferedWriter out(sink, std::size_t{64} << 10);
+  writeGroups(group, out);
+  (void)out.finish();  // a string sink takes every write, or throws
+  return json;
+}
+
+std::string stringToJson(std::string_view text) {
+  std::string json;
+  StringSink sink(json);
+  BufferedWriter out(sink, std::size_t{4} << 10);
+  writeString(out, text);
+  (void)out.finish();
+  return json;
 }
 
 Result<std::string> binaryToJson(std::string_view binary, Reading reading) {

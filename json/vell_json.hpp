@@ -27,6 +27,7 @@
 #include <string_view>
 #include <variant>
 
+#include "vell/document.hpp"
 #include "vell/fault.hpp"
 #include "vell/reading.hpp"
 
@@ -50,6 +51,12 @@ std::string describe(const JsonFault& fault);
 // The binary file as JSON; the fault is the one reading the same bytes
 // in a Document reports (a damaged file, memory).
 Result<std::string> binaryToJson(std::string_view binary, Reading reading = Reading::strict);
+
+// One group of an open document and everything below it, in the same
+// mapping and form (one line). Throws std::bad_alloc when memory runs out.
+std::string groupToJson(const Group& group);
+// One string as the mapping writes it: a JSON string, or {"base64": ...}.
+std::string stringToJson(std::string_view text);
 
 // What reading JSON gives: the binary file's bytes, a fault in the JSON, or
 // a fault of the conversion itself (a file too large for 32-bit offsets,

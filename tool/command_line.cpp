@@ -8,15 +8,19 @@ namespace vell::tool {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: vell compile   [--json] [-o OUT] FILE...  text sources (or JSON) to binary files\n"
-    "       vell decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
-    "       vell dump      [--json] [--lenient] FILE...  each binary FILE as text (or JSON)\n"
-    "                                               to standard output\n"
-    "       vell check     [--json] [--strict] FILE...  convert each FILE in memory, write\n"
-    "                                               nothing; warn where a text will not read\n"
-    "                                               back as meant (--strict: status 1)\n"
-    "       vell fmt       [--check] [-o OUT] FILE...  mend indentation, \" = \" and \" ;\" slips\n"
-    "       vell help [COMMAND] | --help | --version\n"
+    "Usage: vell COMMAND [OPTION]... FILE...\n"
+    "  compile   [--json] [-o OUT] FILE...     text sources (or JSON) to binary files\n"
+    "  decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
+    "  dump      [--json] [--lenient] FILE...  each binary FILE as text (or JSON) to\n"
+    "                                          standard output\n"
+    "  check     [--json] [--strict] FILE...   convert each FILE in memory, write\n"
+    "                                          nothing; warn where a text will not\n"
+    "                                          read back as meant (--strict: fail)\n"
+    "  fmt       [--check] [-o OUT] FILE...    mend indentation, \" = \" and \" ;\" slips\n"
+    "  get       [--json] [--lenient] FILE PATH [KEY]\n"
+    "                                          one group's attributes, or one value\n"
+    "  help      [COMMAND]                     this text, or one command's in full\n"
+    "  --help, --version\n"
     "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
     "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
     "Exit status: 0 all converted, 1 faulty data, 2 usage error, 3 files or memory.\n";
@@ -25,15 +29,28 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 5> kCommands{{
+constexpr std::array<CommandName, 6> kCommands{{
     {"compile", Command::compile},
     {"decompile", Command::decompile},
     {"dump", Command::dump},
     {"check", Command::check},
     {"fmt", Command::fmt},
+    {"get", Command::get},
 }};
 
 bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// get FILE PATH [KEY]: the words after the options, in that order.
+CommandLine getRequest(Request request) {
+  if (request.output) return UsageError{"-o is not used with get"};
+  if (request.files.size() < 2) return UsageError{"get needs a FILE and a PATH"};
+  if (request.files.size() > 3) return UsageError{"get takes one FILE, one PATH and one KEY at most"};
+  if (request.files[0] == kStandardStream) return UsageError{"get reads a named FILE, not standard input"};
+  if (request.files.size() == 3) request.key = request.files[2];
+  request.path = request.files[1];
+  request.files.resize(1);
+  return request;
+}
 
 }  // namespace
 
@@ -76,7 +93,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (isOption && arg == "--strict" && request.command == Command::check) {
       request.strict = true;
     } else if (isOption && arg == "--lenient" &&
-               (request.command == Command::decompile || request.command == Command::dump)) {
+               (request.command == Command::decompile || request.command == Command::dump ||
+                request.command == Command::get)) {
       request.lenient = true;
     } else if (isOption && arg == "--check" && request.command == Command::fmt) {
       request.checkOnly = true;
@@ -97,6 +115,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (request.files.empty()) return UsageError{"no FILE given"};
+  if (request.command == Command::get) return getRequest(std::move(request));
   if (request.output && (request.command == Command::dump || request.command == Command::check)) {
     return UsageError{"-o is not used with " + args[0]};
   }

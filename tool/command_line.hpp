@@ -10,7 +10,7 @@
 
 namespace vell::tool {
 
-enum class Command { compile, decompile, dump, check, fmt };
+enum class Command { compile, decompile, dump, check, fmt, get };
 
 // The name that stands for standard input (as a FILE) or standard output (as OUT).
 inline constexpr std::string_view kStandardStream = "-";
@@ -22,7 +22,9 @@ struct Request {
   bool strict = false;                // check --strict: a warning is a data fault
   bool lenient = false;               // decompile, dump --lenient: read as the programs read
   bool checkOnly = false;             // fmt --check: write nothing, name what would change
-  std::vector<std::string> files;
+  std::vector<std::string> files;     // get: the one FILE
+  std::string path;                   // get: the PATH of the group
+  std::optional<std::string> key;     // get: the KEY of the one value printed
 };
 
 struct ShowHelp {

@@ -214,6 +214,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
       case Command::fmt:
         if (binary) return wrongInput("Error: Input file is a binary file, not a text source");
         return formatText(request, job, input, output, warnings);
+      case Command::get: break;  // runGet
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -7,7 +7,7 @@ namespace vell::tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kHelp{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
     {"compile",
      "Usage: vell compile [--json] [-o OUT] FILE...\n"
      "Compiles each text source FILE to a binary file named FILE + \"b\"; with --json\n"
@@ -54,6 +54,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kHelp{{
      "writes one FILE's text to OUT (\"-\" standard output). --check writes\n"
      "nothing, names each FILE that would change and then exits with status 1.\n"
      "A text whose brackets do not balance is left alone (status 1).\n"},
+    {"get",
+     "Usage: vell get [--json] [--lenient] FILE PATH [KEY]\n"
+     "Prints the attributes of the group of FILE at PATH, one \"key = value\" line\n"
+     "each, or with KEY the value of its first attribute of that key alone. PATH\n"
+     "is names joined by \"/\" below the root, each step the first child of that\n"
+     "name, or with \"[n]\" after the name the n-th child of that name from 0:\n"
+     "level/enemy[1] is the second enemy of level. A backslash takes the next\n"
+     "character as part of the name (x\\/y is the one name \"x/y\"). --json prints\n"
+     "the group and all below it as dump --json does, or KEY's value as a JSON\n"
+     "string. A binary FILE is read in place (strictly unless --lenient); a text\n"
+     "source is compiled in memory first. Exit status 1 when PATH or KEY names\n"
+     "nothing.\n"},
 }};
 
 }  // namespace

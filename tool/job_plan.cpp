@@ -6,7 +6,9 @@
 #include <variant>
 
 #include "output_platform.hpp"
+#include "vell/files.hpp"
 #include "vell/naming.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::tool {
 
@@ -42,6 +44,14 @@ std::string comparable(const std::string& name) {
     at = end + 1;
   }
   return result;
+}
+
+// A FILE to decompile that reads as a text source: its job reports it as one,
+// rather than the plan refusing the name it gives no output name for.
+bool isTextSourceToDecompile(const Request& request, const std::string& file) {
+  if (request.command != Command::decompile || file == kStandardStream) return false;
+  InputFile input;
+  return input.open(file) && input.readAhead() && detect(input.head()) == Form::text;
 }
 
 }  // namespace
@@ -120,7 +130,11 @@ JobPlan planJobs(const Request& request) {
         return UsageError{"standard input has no name to give its output in " + *request.output};
       }
       auto name = derivedName();
-      if (auto* error = std::get_if<UsageError>(&name)) return *error;
+      if (auto* error = std::get_if<UsageError>(&name)) {
+        if (!isTextSourceToDecompile(request, file)) return *error;
+        jobs.push_back(std::move(job));  // with no destination: runJob reports it
+        continue;
+      }
       job.destination = Destination::file;
       job.outputName = inDirectory(*request.output, lastComponent(std::get<std::string>(name)));
     } else {
@@ -129,7 +143,12 @@ JobPlan planJobs(const Request& request) {
         job.outputName = *request.output;
       } else {
         auto name = derivedName();
-        if (auto* error = std::get_if<UsageError>(&name)) return *error;
+        if (auto* error = std::get_if<UsageError>(&name)) {
+          if (!isTextSourceToDecompile(request, file)) return *error;
+          job.destination = Destination::none;  // runJob reports it as a text source
+          jobs.push_back(std::move(job));
+          continue;
+        }
         job.outputName = std::get<std::string>(name);
       }
     }

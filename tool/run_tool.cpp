@@ -9,6 +9,7 @@
 #include "error_output.hpp"
 #include "file_job.hpp"
 #include "fmt_command.hpp"
+#include "get_command.hpp"
 #include "help_text.hpp"
 #include "job_plan.hpp"
 #include "vell/version.hpp"
@@ -22,8 +23,10 @@ void writeTo(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-int reportUsageError(const UsageError& error) {
-  writeError("vell: " + error.problem + "\n" + std::string(usageText()));
+// One line, and where the whole usage of the command given is found.
+int reportUsageError(const UsageError& error, const std::vector<std::string>& args) {
+  const bool known = !args.empty() && commandHelp(args[0]).has_value();
+  writeError("vell: " + error.problem + "; see 'vell help" + (known ? " " + args[0] : "") + "'\n");
   return kUsageError;
 }
 
@@ -54,8 +57,10 @@ int runTool(const std::vector<std::string>& args) {
       return kSuccess;
     }
     const std::optional<std::string_view> text = commandHelp(help->command);
-    if (!text)
-      return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"});
+    if (!text) {
+      return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"},
+                              args);
+    }
     writeTo(stdout, *text);
     return kSuccess;
   }
@@ -63,14 +68,17 @@ int runTool(const std::vector<std::string>& args) {
     writeTo(stdout, std::string("vell ") + kVersionText + "\n");
     return kSuccess;
   }
-  if (const auto* error = std::get_if<UsageError>(&commandLine)) return reportUsageError(*error);
+  if (const auto* error = std::get_if<UsageError>(&commandLine)) {
+    return reportUsageError(*error, args);
+  }
 
   const Request& request = std::get<Request>(commandLine);
   if (request.command == Command::fmt) {
-    if (auto error = fmtUsageError(request)) return reportUsageError(*error);
+    if (auto error = fmtUsageError(request)) return reportUsageError(*error, args);
   }
+  if (request.command == Command::get) return runGet(request);
   const JobPlan plan = planJobs(request);
-  if (const auto* error = std::get_if<UsageError>(&plan)) return reportUsageError(*error);
+  if (const auto* error = std::get_if<UsageError>(&plan)) return reportUsageError(*error, args);
   return runJobs(request, std::get<std::vector<Job>>(plan));
 }
 

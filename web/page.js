@@ -288,7 +288,15 @@ function showTree(item, tree) {
     const parent = tree.parents[group];
     (children[parent] ||= []).push(group);
   }
-  shownTree = {item, ...tree, children};
+  // Each group's place among the siblings of its name, and how many share it.
+  const named = new Map();
+  const nth = new Uint32Array(count);
+  for (let group = 1; group < count; ++group) {
+    const key = siblingKey(tree.parents[group], tree.names[group]);
+    nth[group] = named.get(key) || 0;
+    named.set(key, nth[group] + 1);
+  }
+  shownTree = {item, ...tree, children, named, nth};
   $('tree-file').textContent = item.file.name;
   $('tree-view').hidden = false;
   $('filter').value = '';
@@ -300,12 +308,23 @@ function showTree(item, tree) {
   $('tree-view').scrollIntoView({block: 'start'});
 }
 
-// A group's path as the library's find() takes it from the root: the names
-// below the root, joined by "/" (each step is the first child of that name).
+function siblingKey(parent, name) {
+  return `${parent}\u0000${name}`;
+}
+
+// A group's path as the library's find() takes it from the root and gives it
+// back (Group::path): the names below the root joined by "/", each with "\",
+// "/" and "[" escaped by a backslash, and "[n]" where siblings share the name
+// (level/enemy[1] is the second enemy of level).
 function pathOf(group) {
-  const names = [];
-  for (let at = group; at !== 0; at = shownTree.parents[at]) names.push(shownTree.names[at]);
-  return names.reverse().join('/');
+  const steps = [];
+  for (let at = group; at !== 0; at = shownTree.parents[at]) {
+    const name = shownTree.names[at];
+    const step = name.replace(/[\\/[]/g, '\\$&');
+    const shared = shownTree.named.get(siblingKey(shownTree.parents[at], name)) > 1;
+    steps.push(shared ? `${step}[${shownTree.nth[at]}]` : step);
+  }
+  return steps.reverse().join('/');
 }
 
 function copyPath(group) {

@@ -198,7 +198,19 @@ function warnings(id, entry, binary) {
   }
   vell._vell_warnings_free(list);
   vell._free(listAt);
+  // Offered only where formatting works: a text whose brackets do not
+  // balance (or whose first line has no place for the root's brace) is left
+  // as it is, however many slips it has.
+  if (mendable) mendable = formats(entry);
   postMessage({type: 'warnings', id, count, warnings: found, mendable});
+}
+
+function formats(entry) {
+  const output = vell._malloc(8 + FAULT_SIZE);
+  const code = vell._vell_format(entry.input, entry.size, output, output + 8);
+  if (code === VELL_OK) vell._vell_bytes_free(output);
+  vell._free(output);
+  return code === VELL_OK;
 }
 
 function format({id}) {

@@ -145,17 +145,6 @@ std::optional<Group> Group::child(std::string_view name) const noexcept {
   return *first;
 }
 
-std::optional<Group> Group::find(std::string_view path) const noexcept {
-  Group at = *this;
-  for (;;) {
-    const std::size_t slash = path.find('/');
-    const std::optional<Group> next = at.child(path.substr(0, slash));
-    if (!next || slash == std::string_view::npos) return next;
-    at = *next;
-    path.remove_prefix(slash + 1);
-  }
-}
-
 GroupRange Group::subtree() const noexcept {
   GroupRange range;
   range.index_ = index_;

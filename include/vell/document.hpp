@@ -209,12 +209,21 @@ class Group {
   [[nodiscard]] ChildRange children(std::string_view name) const noexcept;
   // The first child with this name, if any.
   [[nodiscard]] std::optional<Group> child(std::string_view name) const noexcept;
-  // Down a path of names joined by '/': child() of each name in turn, so the
-  // first match at every step ("weapons/sword/enchant"). Every '/' separates
-  // two names, and a name may be empty, as group names may: "" is the first
-  // child with an empty name, "a/" the first such child of the first "a".
-  // A name holding '/' is reached with child() alone.
+  // Down a path of names joined by '/' ("weapons/sword/enchant"), each step
+  // the first child of that name, or with "[n]" after the name the n-th
+  // child of that name, counted from 0 ("level/enemy[1]" is the second
+  // enemy). A backslash takes the next character as part of the name, so
+  // "x\/y" is the one name "x/y" and "a\[0]" the name "a[0]"; a "[" that
+  // does not open a final "[n]" is part of the name. A name may be empty, as
+  // group names may: "" is the first child with an empty name. None when a
+  // step names nothing, or the path ends in a lone backslash.
   [[nodiscard]] std::optional<Group> find(std::string_view path) const noexcept;
+
+  // The path that root().find() resolves to this group: each name with its
+  // '\', '/' and '[' escaped, and "[n]" where siblings share the name
+  // ("level/enemy[1]", "level/enemy[0]" for the first of them). The root,
+  // which find() does not name, gives "". Allocates the string.
+  [[nodiscard]] std::string path() const;
 
   // This group and every group below it, in document order.
   [[nodiscard]] GroupRange subtree() const noexcept;

@@ -152,9 +152,12 @@ uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group);
 size_t vell_group_attribute_count(const vell_document* document, uint32_t group);
 /* 0 for the root, 1 for its children, and so on. */
 size_t vell_group_depth(const vell_document* document, uint32_t group);
-/* The group at `path` below `group`: names joined by '/', the first child of
- * each name at every step (`size` bytes, not zero-terminated);
- * VELL_NO_GROUP when a step is missing. */
+/* The group at `path` below `group` (`size` bytes, not zero-terminated):
+ * names joined by '/', each step the first child of that name, or with
+ * "[n]" after the name the n-th child of that name from 0
+ * ("level/enemy[1]"); a backslash takes the next character as part of the
+ * name ("x\/y" is the one name "x/y"). VELL_NO_GROUP when a step names
+ * nothing. As vell::Group::find. */
 uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
                          size_t size);
 /* The attribute at `index` (in order) of `group`: 1 and its key and value,

@@ -34,8 +34,19 @@ class OpenDocument {
     opened([&path, reading] { return Document::load(path, reading); }, name);
   }
 
-  const Document& document() const { return *document_; }
+  // The open document; ValueError once closed, as for a closed file.
+  const Document& document() const {
+    if (!document_) throw py::value_error("operation on a closed vell.Document");
+    return *document_;
+  }
   bool raw() const { return raw_; }
+  bool closed() const { return !document_; }
+  // Lets go of the file or the caller's buffer now rather than when the last
+  // group is gone; every later use of the document or its groups raises.
+  void close() {
+    document_.reset();
+    buffer_.reset();
+  }
 
  private:
   // `name`: the file's name as the caller gave it, for an OSError.
@@ -62,6 +73,11 @@ struct GroupHandle {
   const OpenDocument* document;
   Group group;
 
+  // The group, checked to belong to a document still open.
+  Group live() const {
+    (void)document->document();
+    return group;
+  }
   GroupHandle with(Group other) const { return GroupHandle{owner, document, other}; }
   py::object text(std::string_view bytes) const { return toPython(bytes, document->raw()); }
 };
@@ -72,7 +88,7 @@ GroupHandle rootOf(py::object owner) {
 }
 
 py::list attributeList(const GroupHandle& self) {
-  const AttributeRange attributes = self.group.attributes();
+  const AttributeRange attributes = self.live().attributes();
   py::list list(attributes.size());
   std::size_t at = 0;
   for (const Attribute attribute : attributes) {
@@ -83,41 +99,90 @@ py::list attributeList(const GroupHandle& self) {
 
 py::list childList(const GroupHandle& self) {
   py::list list;
-  for (const Group child : self.group.children()) list.append(py::cast(self.with(child)));
+  for (const Group child : self.live().children()) list.append(py::cast(self.with(child)));
   return list;
 }
 
 py::list childrenNamed(const GroupHandle& self, py::handle name) {
   const LookupText lookup(name);
   py::list list;
-  for (const Group child : self.group.children(lookup.bytes()))
+  for (const Group child : self.live().children(lookup.bytes()))
     list.append(py::cast(self.with(child)));
   return list;
 }
 
 std::optional<std::string_view> valueOf(const GroupHandle& self, py::handle key) {
   const LookupText lookup(key);
-  return self.group.attribute(lookup.bytes());
+  return self.live().attribute(lookup.bytes());
 }
 
 std::optional<GroupHandle> childNamed(const GroupHandle& self, py::handle name) {
   const LookupText lookup(name);
-  if (std::optional<Group> child = self.group.child(lookup.bytes())) return self.with(*child);
+  if (std::optional<Group> child = self.live().child(lookup.bytes())) return self.with(*child);
   return std::nullopt;
 }
 
 std::optional<GroupHandle> findPath(const GroupHandle& self, py::handle path) {
   const LookupText lookup(path);
-  if (std::optional<Group> found = self.group.find(lookup.bytes())) return self.with(*found);
+  if (std::optional<Group> found = self.live().find(lookup.bytes())) return self.with(*found);
   return std::nullopt;
+}
+
+// A str or bytes where a child group is expected: attributes are reached
+// through get() and attrib, never through the group's items.
+[[noreturn]] void refuseKey(py::handle key, const char* instead) {
+  throw py::type_error("a vell.Group's items are its child groups, not attributes: use " +
+                       std::string(instead) + " for the attribute " +
+                       py::repr(key).cast<std::string>());
+}
+
+bool isText(py::handle value) { return PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()); }
+
+// group[i] (from the end when negative) or group[a:b], as for a list of
+// the children.
+py::object childAt(const GroupHandle& self, py::handle key) {
+  if (isText(key)) refuseKey(key, "group.get(key) or group.attrib[key]");
+  if (PySlice_Check(key.ptr())) return childList(self)[key];
+  // Any integer-like index; a TypeError for anything else, as for a list.
+  const Py_ssize_t wanted = PyNumber_AsSsize_t(key.ptr(), PyExc_IndexError);
+  if (wanted == -1 && PyErr_Occurred()) throw py::error_already_set();
+  const ChildRange children = self.live().children();
+  Py_ssize_t at = wanted;
+  if (at < 0) at += Py_ssize_t(children.size());
+  if (at >= 0) {
+    for (const Group child : children) {
+      if (at-- == 0) return py::cast(self.with(child));
+    }
+  }
+  throw py::index_error("vell.Group child index out of range");
+}
+
+// `other in group`: whether `other` is one of its children.
+bool hasChild(const GroupHandle& self, py::handle other) {
+  if (isText(other)) refuseKey(other, "'key in group.attrib'");
+  if (!py::isinstance<GroupHandle>(other)) return false;
+  const std::optional<Group> parent = other.cast<const GroupHandle&>().live().parent();
+  return parent && *parent == self.live();
+}
+
+// The attributes as an ordered read-only mapping; where a key repeats, the
+// first value, as get() gives.
+py::object attributeView(const GroupHandle& self) {
+  py::dict values;
+  for (const Attribute attribute : self.live().attributes()) {
+    const py::object key = self.text(attribute.key);
+    if (!values.contains(key)) values[key] = self.text(attribute.value);
+  }
+  return py::module_::import("types").attr("MappingProxyType")(values);
 }
 
 // Iterates over one group's children.
 class ChildIterator {
  public:
   explicit ChildIterator(const GroupHandle& parent)
-      : parent_(parent), at_(parent.group.children().begin()) {}
+      : parent_(parent), at_(parent.live().children().begin()) {}
   GroupHandle next() {
+    (void)parent_.live();
     if (at_ == ChildRange::iterator()) throw py::stop_iteration();
     const Group child = *at_;
     ++at_;
@@ -138,6 +203,7 @@ class GroupWalk {
         range_(root_.document->document().groups()),
         at_(range_.begin()) {}
   py::tuple next() {
+    (void)root_.live();
     if (at_ == range_.end()) throw py::stop_iteration();
     const Group group = *at_;
     ++at_;
@@ -154,45 +220,101 @@ class GroupWalk {
 
 void addDocument(py::module_& module) {
   py::class_<OpenDocument>(module, "Document",
+                           "Document(data, *, raw=False, strict=True)\n\n"
                            "A binary file opened in place: checked once, then read without\n"
-                           "copying. The bytes given stay held (a bytearray cannot be resized,\n"
-                           "an mmap not closed) as long as the document or any of its groups.")
+                           "copying. `data` is any bytes-like object (bytes, bytearray,\n"
+                           "memoryview, mmap); it stays held (a bytearray cannot be resized, an\n"
+                           "mmap not closed) until close() or until the document and all its\n"
+                           "groups are gone. vell.load() opens a file, vell.loads() bytes.\n\n"
+                           "Raises vell.Error for a damaged file, with the fault decompiling it\n"
+                           "gives (an offset that names no string, a link that leads nowhere, a\n"
+                           "file cut short); strict=False reads it as the console programs do\n"
+                           "(what names no string reads as empty). Names, keys and values are\n"
+                           "str (UTF-8; bytes that are not UTF-8 kept with 'surrogateescape'),\n"
+                           "or bytes with raw=True.\n\n"
+                           "A context manager: `with` closes it at the end of the block.\n\n"
+                           ">>> with vell.loads(binary) as game:\n"
+                           "...     print(game.root.name, len(game))\n"
+                           "game 13\n"
+                           ">>> game.closed\n"
+                           "True\n")
       .def(py::init<py::handle, bool, bool>(), py::arg("data"), py::kw_only(),
-           py::arg("raw") = false, py::arg("strict") = true,
-           "Document(data, *, raw=False, strict=True)\n\n"
-           "Opens the bytes of a binary file (any bytes-like object). Raises\n"
-           "vell.Error for a damaged file, with the fault decompiling it gives:\n"
-           "an offset that names no string, a link that leads nowhere, a file cut\n"
-           "short. strict=False reads it as the programs do (what names no string\n"
-           "reads as empty).\n"
-           "Names, keys and values are str (UTF-8, bytes that are not UTF-8 kept\n"
-           "with 'surrogateescape'); with raw=True they are bytes.")
+           py::arg("raw") = false, py::arg("strict") = true)
       .def_property_readonly(
-          "root", [](py::object self) { return rootOf(std::move(self)); }, "The root group.")
+          "root",
+          [](py::object self) {
+            (void)self.cast<const OpenDocument&>().document();
+            return rootOf(std::move(self));
+          },
+          "The root group.\n\n"
+          ">>> doc.root\n"
+          "<vell.Group 'game'>\n")
       .def(
           "groups", [](py::object self) { return GroupWalk(rootOf(std::move(self))); },
           "groups() -> Iterator[tuple[int, Group]]\n\n"
-          "Every group in document order (pre-order) with its depth, the root at 0.")
+          "Every group in document order (pre-order) with its depth, the root at 0.\n\n"
+          ">>> [(depth, group.name) for depth, group in doc.groups()][:3]\n"
+          "[(0, 'game'), (1, 'window'), (1, 'audio')]\n")
       .def("__len__", [](const OpenDocument& self) { return self.document().groupCount(); },
            "The number of groups, the root included.")
-      .def_property_readonly("raw", &OpenDocument::raw, "True when strings are given as bytes.");
+      .def_property_readonly("raw", &OpenDocument::raw, "True when strings are given as bytes.")
+      .def_property_readonly("closed", &OpenDocument::closed,
+                             "True once close() has been called.")
+      .def("close", &OpenDocument::close,
+           "close()\n\n"
+           "Lets go of the file or the bytes now. Using the document or any of\n"
+           "its groups afterwards raises ValueError. Closing twice does nothing.")
+      .def("__enter__", [](py::object self) {
+             (void)self.cast<const OpenDocument&>().document();
+             return self;
+           })
+      .def("__exit__", [](OpenDocument& self, py::args) { self.close(); });
 
   py::class_<GroupHandle>(module, "Group",
-                          "One group of an open document. Keeps its document alive.")
+                          "One group of an open document; keeps its document alive.\n\n"
+                          "As an xml.etree.ElementTree element is, a group is a sequence of\n"
+                          "its child groups: len(group), iteration, group[i] and\n"
+                          "`child in group` all speak of the children. Attributes are read\n"
+                          "with get(key, default) and the ordered read-only mapping attrib;\n"
+                          "group['key'] and 'key' in group raise TypeError rather than guess.\n"
+                          "A group is always true, even with no children: test `is None`.\n\n"
+                          ">>> audio = doc.root.find('audio')\n"
+                          ">>> len(audio), audio[0].get('name'), audio[-1].get('name')\n"
+                          "(2, 'music', 'effects')\n"
+                          ">>> [channel.attrib['volume'] for channel in audio]\n"
+                          "['60', '80']\n"
+                          ">>> audio[0] in audio, 'volume' in audio.attrib\n"
+                          "(True, True)\n")
       .def_property_readonly(
-          "name", [](const GroupHandle& self) { return self.text(self.group.name()); },
+          "name", [](const GroupHandle& self) { return self.text(self.live().name()); },
           "The group's name.")
+      .def_property_readonly("attrib", &attributeView,
+                             "The attributes as an ordered read-only mapping of key to value\n"
+                             "(where a key repeats, its first value, as get() gives).\n\n"
+                             ">>> dict(doc.root.find('window').attrib)\n"
+                             "{'width': '1280', 'height': '720', 'fullscreen': 'false'}\n")
       .def_property_readonly("attributes", &attributeList,
-                             "The attributes as a list of (key, value) pairs, in order.")
-      .def_property_readonly("children", &childList, "The child groups as a list, in order.")
-      .def(
-          "__getitem__",
-          [](const GroupHandle& self, py::handle key) {
-            if (std::optional<std::string_view> value = valueOf(self, key))
-              return self.text(*value);
-            throw py::key_error(py::repr(key).cast<std::string>());
-          },
-          py::arg("key"), "The value of the first attribute with this key; KeyError when none.")
+                             "Every attribute as a (key, value) pair, in order, repeated keys\n"
+                             "included.\n\n"
+                             ">>> doc.root.attributes\n"
+                             "[('title', 'Vell Quest'), ('version', '3')]\n")
+      .def_property_readonly("children", &childList,
+                             "The child groups as a list, in order (list(group)).")
+      .def_property_readonly(
+          "path", [](const GroupHandle& self) { return self.text(self.live().path()); },
+          "The path that root.find() resolves to this group and no other:\n"
+          "'[n]' where siblings share a name, '\\\\', '/' and '[' escaped with a\n"
+          "backslash; '' for the root.\n\n"
+          ">>> [enemy.path for enemy in doc.root.find('level')]\n"
+          "['level/enemy[0]', 'level/enemy[1]', 'level/enemy[2]']\n")
+      .def("__len__", [](const GroupHandle& self) { return self.live().children().size(); },
+           "The number of child groups.")
+      .def("__bool__", [](const GroupHandle& self) { return (void)self.live(), true; },
+           "Always True, children or not.")
+      .def("__getitem__", &childAt, py::arg("index"),
+           "group[i] is the i-th child group (from the end when negative),\n"
+           "group[a:b] a list of them.")
+      .def("__contains__", &hasChild, py::arg("child"), "Whether `child` is a child group of this one.")
       .def(
           "get",
           [](const GroupHandle& self, py::handle key, py::object fallback) {
@@ -202,15 +324,29 @@ void addDocument(py::module_& module) {
           },
           py::arg("key"), py::arg("default") = py::none(),
           "get(key, default=None)\n\n"
-          "The value of the first attribute with this key, or `default`.")
+          "The value of the first attribute with this key, or `default`.\n\n"
+          ">>> doc.root.get('title'), doc.root.get('missing', '-')\n"
+          "('Vell Quest', '-')\n")
       .def("child", &childNamed, py::arg("name"),
            "child(name) -> Group | None\n\nThe first child with this name, if any.")
       .def("children_named", &childrenNamed, py::arg("name"),
-           "children_named(name) -> list[Group]\n\nEvery child with this name, in order.")
+           "children_named(name) -> list[Group]\n\n"
+           "Every child with this name, in order.\n\n"
+           ">>> [e.get('name') for e in doc.root.find('level').children_named('enemy')]\n"
+           "['wolf', 'wolf', 'bandit']\n")
       .def("find", &findPath, py::arg("path"),
            "find(path) -> Group | None\n\n"
-           "The group at a path of names separated by '/' (\"a/b/c\"), each step\n"
-           "the first child of that name; None when a step is missing.")
+           "The group at a path of names separated by '/', each step the first\n"
+           "child of that name, or with '[n]' after the name the n-th child of\n"
+           "that name counted from 0. A backslash takes the next character as\n"
+           "part of the name ('x\\\\/y' is the one name 'x/y'). None when a step\n"
+           "names nothing.\n\n"
+           ">>> doc.root.find('window').get('width')\n"
+           "'1280'\n"
+           ">>> doc.root.find('level/enemy[1]').attrib\n"
+           "mappingproxy({'name': 'wolf', 'health': '40', 'damage': '6'})\n"
+           ">>> doc.root.find('level/dragon') is None\n"
+           "True\n")
       .def(
           "__iter__", [](const GroupHandle& self) { return ChildIterator(self); },
           "Iterates over the child groups.")
@@ -223,22 +359,18 @@ void addDocument(py::module_& module) {
           py::arg("other"))
       .def("__repr__", [](const GroupHandle& self) {
         return "<vell.Group " +
-               py::repr(toPython(self.group.name(), self.document->raw())).cast<std::string>() +
+               py::repr(toPython(self.live().name(), self.document->raw())).cast<std::string>() +
                ">";
       });
   module.def(
-      "load",
+      "_load_path",
       [](py::object path, bool raw, bool strict) {
         // The name's bytes as the system knows them (os.fsencode).
         const py::bytes name = py::module_::import("os").attr("fsencode")(path);
         return std::make_unique<OpenDocument>(std::string(name), raw, strict, path);
       },
       py::arg("path"), py::kw_only(), py::arg("raw") = false, py::arg("strict") = true,
-      "load(path, *, raw=False, strict=True) -> Document\n\n"
-      "Opens the binary file at `path` in place: the library maps it (or reads\n"
-      "what cannot be mapped) and keeps it with the document. Raises OSError\n"
-      "(FileNotFoundError, ...) when it cannot be opened, vell.Error when it\n"
-      "is damaged.");
+      "Opens the binary file at `path` in place (see vell.load).");
   module.attr("Group").attr("__hash__") = py::none();
   // Shown as vell.Document and vell.Group, where users import them from.
   for (const char* name : {"Document", "Group"}) module.attr(name).attr("__module__") = "vell";

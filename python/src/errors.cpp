@@ -1,6 +1,7 @@
 #include "errors.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace vell::python {
 
@@ -24,7 +25,13 @@ void addError(py::module_& module) {
   }
   errorType = PyErr_NewExceptionWithDoc(
       "vell.Error",
-      "A text or binary file the library refused.\n\n"
+      "A text or binary file the library refused. Its text says what and\n"
+      "where, without the console programs' 'Error: ' prefix.\n\n"
+      ">>> try:\n"
+      "...     vell.compile(b'XMLB game {\\n   a {\\n{\\n}\\n}\\n}\\n')\n"
+      "... except vell.Error as error:\n"
+      "...     print(error, '|', error.kind, error.line)\n"
+      "Check line 3 for indentation | indentation 3\n\n"
       "kind      the fault's name, e.g. 'indentation' or 'damaged_pool_start'\n"
       "message   the text the console programs print for it\n"
       "line      the line of the text source where it shows, or None\n"
@@ -36,6 +43,19 @@ void addError(py::module_& module) {
   module.add_object("Error", py::handle(errorType));
 }
 
+// The exception's text: the message without the console programs' "Error: ",
+// with where the fault shows and why.
+std::string describe(const Fault& fault) {
+  constexpr std::string_view kPrefix = "Error: ";
+  std::string text = fault.message();
+  if (std::string_view(text).substr(0, kPrefix.size()) == kPrefix) text.erase(0, kPrefix.size());
+  const std::string line = "line " + std::to_string(fault.line());
+  if (fault.line() != 0 && text.find(line) == std::string::npos) text += " (" + line + ")";
+  if (faultPosition(fault) != 0) text += " at byte " + std::to_string(faultPosition(fault));
+  if (!fault.reason().empty()) text += " (" + fault.reason() + ")";
+  return text;
+}
+
 void raise(const Fault& fault, const py::object& filename) {
   const std::string message = fault.message();
   if (fault.kind() == FaultKind::outOfMemory) {
@@ -43,18 +63,17 @@ void raise(const Fault& fault, const py::object& filename) {
     throw py::error_already_set();
   }
   if (!fault.isDataFault()) {
-    // OSError(errno, text) becomes FileNotFoundError, PermissionError, ...
-    const py::object error =
-        fault.systemError() != 0
-            ? py::reinterpret_borrow<py::object>(PyExc_OSError)(fault.systemError(), fault.reason(),
-                                                                filename)
-            : py::reinterpret_borrow<py::object>(PyExc_OSError)(message);
+    // OSError(errno, text, filename) becomes FileNotFoundError,
+    // PermissionError, ... with .filename set.
+    const py::object osError = py::reinterpret_borrow<py::object>(PyExc_OSError);
+    py::object error = fault.systemError() != 0
+                           ? osError(fault.systemError(), fault.reason(), filename)
+                           : osError(describe(fault));
+    if (fault.systemError() == 0) error.attr("filename") = filename;
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
   }
-  const std::string described =
-      fault.reason().empty() ? message : message + " (" + fault.reason() + ")";
-  py::object error = py::reinterpret_borrow<py::object>(errorType)(described);
+  py::object error = py::reinterpret_borrow<py::object>(errorType)(describe(fault));
   error.attr("reason") = fault.reason().empty() ? py::object(py::none()) : py::str(fault.reason());
   error.attr("kind") = faultKindName(fault.kind());
   error.attr("message") = message;

@@ -97,6 +97,21 @@ FAULTS = [
      "Error: Number of opening barckets does not match number of closing brackets"),
 ]
 
+# str(error): the message without "Error: ", with the line where the message
+# does not already name it.
+TEXT_OF = {
+    "text_blank": "Input file is blank",
+    "first_line": "Check first line for opening bracket placement (line 1)",
+    "indentation": "Check line 3 for indentation",
+    "value_after_equals": "Check line 3 for a value after the equals sign",
+    "bracket_count":
+        "Number of opening barckets does not match number of closing brackets (line 3)",
+    "binary_blank": "Input file blank",
+    "damaged_too_short": "Input file is damaged (shorter than 12 bytes)",
+    "damaged_pool_start": "Input file is damaged (string pool start out of range) at byte 8",
+    "damaged_unterminated": "Input file is damaged (last string not terminated) at byte 12",
+}
+
 
 @pytest.mark.parametrize("text, kind, line, message", FAULTS, ids=[f[1] for f in FAULTS])
 def test_text_faults_carry_kind_message_and_line(text, kind, line, message):
@@ -106,7 +121,7 @@ def test_text_faults_carry_kind_message_and_line(text, kind, line, message):
     assert isinstance(error, ValueError)
     assert (error.kind, error.line, error.message) == (kind, line, message)
     assert error.position is None
-    assert str(error) == message
+    assert str(error) == TEXT_OF[kind]
 
 
 BINARY_FAULTS = [
@@ -130,6 +145,7 @@ def test_binary_faults_are_the_same_for_decompile_and_document(binary, kind, mes
         error = caught.value
         assert (error.kind, error.message, error.line, error.position) == \
             (kind, message, None, position)
+        assert str(error) == TEXT_OF[kind]
 
 
 def cut_after_a_zero_byte():
@@ -146,7 +162,7 @@ def test_a_cut_file_is_damaged_everywhere_unless_read_leniently(program):
         assert refused.value.position == 28  # the value's offset word
     assert [(d.kind, d.severity) for d in vell.check(cut)][0] == ("damaged_offset_past_end", "error")
     assert vell.decompile(cut, strict=False) == program.convert("-d", cut)[0]
-    assert vell.Document(cut, strict=False).root["key"] == ""
+    assert vell.Document(cut, strict=False).root.get("key") == ""
 
 
 def test_a_string_the_text_cannot_carry_is_refused_and_named():
@@ -208,4 +224,4 @@ def test_a_text_source_is_named_as_one_where_a_binary_file_is_expected(tmp_path)
         with pytest.raises(vell.Error) as refused:
             read()
         assert refused.value.kind == "text_source"
-        assert str(refused.value) == "Error: Input file is a text source, not a binary file"
+        assert str(refused.value) == "Input file is a text source, not a binary file"

@@ -93,29 +93,28 @@ def game():
 
 def test_group_lookups(game):
     assert game.name == "game"
-    assert game["title"] == "first"
     assert game.get("title") == "first"
     assert game.get("missing") is None
     assert game.get("missing", "fallback") == "fallback"
-    with pytest.raises(KeyError):
-        game["missing"]
     window = game.child("window")
-    assert window["width"] == "1280"
-    assert [c["width"] for c in game if c.name == "window"] == ["1280", "640"]
+    assert window.get("width") == "1280"
+    assert [c.get("width") for c in game if c.name == "window"] == ["1280", "640"]
     assert game.child("nothing") is None
-    assert [c["width"] for c in game.children_named("window")] == ["1280", "640"]
+    assert [c.get("width") for c in game.children_named("window")] == ["1280", "640"]
     assert game.children_named(b"window") == game.children_named("window")
     assert game.children_named("nothing") == []
-    assert game.find("window/size")["w"] == "1"
+    assert game.find("window/size").get("w") == "1"
     assert game.find("window") == window
+    assert game.find("window[1]") == game[1] != window
+    assert game.find("window[2]") is None
     assert game.find("window/nothing") is None
     assert game.find("nothing/size") is None
     assert [c.name for c in game.children] == [c.name for c in game] == ["window", "window", "\udcff"]
 
 
 def test_strings_keep_their_bytes(game):
-    assert game["café"] == "\udcff\udcfe"
-    assert game["café"].encode("utf-8", "surrogateescape") == b"\xff\xfe"
+    assert game.get("café") == "\udcff\udcfe"
+    assert game.attrib["café"].encode("utf-8", "surrogateescape") == b"\xff\xfe"
     # A key or name may be given as str, with or without escapes, or as bytes.
     assert game.get(b"caf\xc3\xa9") == "\udcff\udcfe"
     assert game.child("\udcff") == game.child(b"\xff") is not None
@@ -126,8 +125,10 @@ def test_strings_keep_their_bytes(game):
 def test_raw_documents_give_bytes():
     root = vell.Document(vell.compile(LOOKUP), raw=True).root
     assert root.name == b"game"
-    assert root[b"caf\xc3\xa9"] == b"\xff\xfe"
-    assert root["café"] == b"\xff\xfe"
+    assert root.get(b"caf\xc3\xa9") == b"\xff\xfe"
+    assert root.get("café") == b"\xff\xfe"
+    assert root.attrib[b"title"] == b"first"
+    assert root.find("window[1]").path == b"window[1]"
     assert root.attributes[0] == (b"title", b"first")
     assert root.find("window/size").name == b"size"
 
@@ -143,7 +144,7 @@ def test_load_maps_a_file(tmp_path):
     path = tmp_path / "config.txtb"
     path.write_bytes(vell.compile((ROOT / "examples" / "config.txt").read_bytes()))
     document = vell.load(path)
-    assert document.root.find("window")["width"] == "1280"
+    assert document.root.find("window").get("width") == "1280"
     assert vell.load(str(path), raw=True).root.name == b"game"
     (tmp_path / "blank").write_bytes(b"")
     with pytest.raises(vell.Error) as caught:

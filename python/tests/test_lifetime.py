@@ -21,7 +21,7 @@ def test_a_group_outlives_every_other_reference():
     # Overwrite freed memory with other objects before reading.
     junk = [bytearray(len(BINARY)) for _ in range(64)]
     assert group.name == "item"
-    assert group["name"] == "bow"
+    assert group.get("name") == "bow"
     assert group.attributes == [("name", "bow"), ("damage", "12")]
     del junk
 
@@ -38,7 +38,7 @@ def test_the_buffer_is_locked_while_the_document_lives():
     gc.collect()
     with pytest.raises(BufferError):
         data.extend(b"more")
-    assert child["width"] == "1280"
+    assert child.get("width") == "1280"
     del child
     gc.collect()
     data.extend(b"more")  # free again
@@ -75,3 +75,36 @@ def test_a_failed_open_lets_go_of_the_buffer():
     with pytest.raises(vell.Error):
         vell.Document(data)
     data.extend(b"more")
+
+
+def test_closing_lets_go_of_the_buffer_and_fences_off_every_group():
+    data = bytearray(BINARY)
+    with vell.Document(data) as document:
+        group = document.root.find("player/item")
+        children = iter(document.root)
+        walk = document.groups()
+        assert next(children).name == "window"
+        with pytest.raises(BufferError):
+            data.extend(b"more")
+    assert document.closed
+    data.extend(b"more")  # let go at the end of the block, groups still alive
+    for use in (lambda: group.name, lambda: group.get("name"), lambda: group.attrib,
+                lambda: len(group), lambda: group[0], lambda: list(group),
+                lambda: group.find("x"), lambda: next(children), lambda: next(walk),
+                lambda: document.root, lambda: len(document), lambda: repr(group)):
+        with pytest.raises(ValueError, match="closed"):
+            use()
+    document.close()  # a second close does nothing
+    with pytest.raises(ValueError, match="closed"):
+        with document:
+            pass
+
+
+def test_a_loaded_file_is_let_go_on_close(tmp_path):
+    path = tmp_path / "config.txtb"
+    path.write_bytes(BINARY)
+    with vell.load(path) as document:
+        item = document.root.find("player/item[1]")
+        assert item.get("name") == "potion"
+    with pytest.raises(ValueError, match="closed"):
+        item.get("name")

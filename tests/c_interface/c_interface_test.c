@@ -217,6 +217,10 @@ static void document(const char* layoutPath) {
             vell_group_find(doc, 0, "item/none", 9) == VELL_NO_GROUP &&
             vell_group_find(doc, 99, "item", 4) == VELL_NO_GROUP,
         "paths, the first match at each step");
+  CHECK(vell_group_find(doc, 0, "item[1]", 7) == 4 && vell_group_find(doc, 0, "item/sub[1]", 11) == 3 &&
+            vell_group_find(doc, 0, "item[0]/sub[1]", 14) == 3 &&
+            vell_group_find(doc, 0, "item[2]", 7) == VELL_NO_GROUP,
+        "paths, the n-th child of a name");
   vell_document_close(doc);
   vell_document_close(NULL);
   vell_bytes_free(&binary);

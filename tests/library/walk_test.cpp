@@ -1,7 +1,8 @@
 // Walking and searching an open document, on the fixtures and the corpus:
 // the walk's order and depths against the text decompiling prints, find()
-// against the first-match rule worked out on a tree of its own, children by
-// name, sizes, and <algorithm> on every range. Built as C++17, as a caller
+// against each group's path() and against the n-th-of-a-name rule worked out
+// on a tree of its own, children by name, sizes, and <algorithm> on every
+// range. Built as C++17, as a caller
 // on that standard builds it.
 #include <gtest/gtest.h>
 
@@ -144,66 +145,62 @@ std::vector<Node> plainTree(const std::vector<Group>& walk) {
   return nodes;
 }
 
-// A path's names split at every '/', each followed to the first child of
-// that name.
-std::optional<std::size_t> firstMatch(const std::vector<Node>& nodes, std::size_t from,
-                                      const std::string& path) {
-  std::size_t at = from;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t slash = path.find('/', begin);
-    const std::string name = path.substr(begin, slash == std::string::npos ? slash : slash - begin);
-    const std::vector<std::size_t>& children = nodes[at].children;
-    const auto found = std::find_if(children.begin(), children.end(),
-                                    [&](std::size_t child) { return nodes[child].name == name; });
-    if (found == children.end()) return std::nullopt;
-    at = *found;
-    if (slash == std::string::npos) return at;
-    begin = slash + 1;
+// The n-th child named `name` of node `at` worked out on the plain tree.
+std::optional<std::size_t> nthNamed(const std::vector<Node>& nodes, std::size_t at,
+                                    const std::string& name, std::size_t n) {
+  for (std::size_t child : nodes[at].children) {
+    if (nodes[child].name == name && n-- == 0) return child;
   }
+  return std::nullopt;
 }
 
-TEST(Find, FollowsTheFirstMatchAtEveryStep) {
+TEST(Find, EveryGroupsPathLeadsBackToItAndIndexesCountSiblingsOfOneName) {
   std::size_t paths = 0;
   for (const Sample& sample : samples()) {
     const Result<Document> document = Document::open(sample.binary, Reading::lenient);
     ASSERT_TRUE(document) << sample.name;
     const std::vector<Group> walk(document->groups().begin(), document->groups().end());
     const std::vector<Node> nodes = plainTree(walk);
-    // Every group's path of names from the root, and the same path one step
-    // longer, with a name no group has.
-    std::vector<std::string> pathTo(walk.size());
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-      for (std::size_t child : nodes[i].children) {
-        pathTo[child] = (i == 0 ? "" : pathTo[i] + "/") + nodes[child].name;
-      }
-    }
+    EXPECT_EQ(walk[0].path(), "") << sample.name;
     for (std::size_t i = 1; i < walk.size(); ++i) {
-      for (const std::string& path : {pathTo[i], pathTo[i] + "/\x01 none"}) {
-        const std::optional<std::size_t> expected = firstMatch(nodes, 0, path);
-        const std::optional<Group> found = document->root().find(path);
-        ASSERT_EQ(found.has_value(), expected.has_value()) << sample.name << ": " << path;
-        if (found) {
-          EXPECT_EQ(*found, walk[*expected]) << sample.name << ": " << path;
-        }
-        ++paths;
+      const std::string path = walk[i].path();
+      const std::optional<Group> found = document->root().find(path);
+      ASSERT_TRUE(found) << sample.name << ": " << path;
+      EXPECT_EQ(*found, walk[i]) << sample.name << ": " << path;
+      EXPECT_FALSE(document->root().find(path + "/\x01 none")) << sample.name << ": " << path;
+      ++paths;
+    }
+    // Below the root, "name[n]" takes the n-th child of that name, and one
+    // past the last names nothing.
+    for (std::size_t child : nodes[0].children) {
+      const std::string& name = nodes[child].name;
+      if (name.find_first_of("\\/[") != std::string::npos) continue;
+      for (std::size_t n = 0; n < 4; ++n) {
+        const std::optional<std::size_t> expected = nthNamed(nodes, 0, name, n);
+        const std::optional<Group> found =
+            document->root().find(name + "[" + std::to_string(n) + "]");
+        ASSERT_EQ(found.has_value(), expected.has_value()) << sample.name << ": " << name << n;
+        if (found) EXPECT_EQ(*found, walk[*expected]) << sample.name << ": " << name << n;
       }
     }
   }
   EXPECT_GE(paths, 200u);
 }
 
-TEST(Find, PathsOnAFixtureWithRepeatedAndEmptyNames) {
+TEST(Find, PathsOnAFixtureWithRepeatedEscapedAndEmptyNames) {
   const Result<std::string> binary = compile(readFile(fs::path(VELL_FIXTURE_DIR) / "paths.txt"));
   ASSERT_TRUE(binary);
   const Result<Document> document = Document::open(*binary);
   ASSERT_TRUE(document);
   const Group root = document->root();
   // The fixture's groups in document order: 0 root, 1 a (first a), 2 c,
-  // 3 a (second a), 4 b, 5 "x/y", 6 "" (empty name), 7 "" below it.
+  // 3 a (second a), 4 b, 5 "x/y", 6 "a[1]", 7 "back\slash", 8 "" (empty
+  // name), 9 "" below it.
   const std::vector<Group> walk(document->groups().begin(), document->groups().end());
-  ASSERT_EQ(walk.size(), 8u);
+  ASSERT_EQ(walk.size(), 10u);
   ASSERT_EQ(walk[4].name(), "b");
+  ASSERT_EQ(walk[6].name(), "a[1]");
+  ASSERT_EQ(walk[7].name(), "back\\slash");
   struct Case {
     const char* path;
     int expected;  // place in document order; -1: nothing found
@@ -212,10 +209,26 @@ TEST(Find, PathsOnAFixtureWithRepeatedAndEmptyNames) {
            Case{"a", 1},
            Case{"a/c", 2},
            Case{"a/b", -1},  // the first a has no b; the second a's is not taken
-           Case{"", 6},
-           Case{"/", 7},
+           Case{"a[0]", 1},
+           Case{"a[1]", 3},  // the second a, not the group named "a[1]"
+           Case{"a[1]/b", 4},
+           Case{"a[01]", 3},
+           Case{"a[2]", -1},
+           Case{"a[99999999999999999999]", -1},
+           Case{"a\\[1]", 6},  // the escaped '[' is part of the name
+           Case{"a[1", -1},    // a '[' that opens no index is part of the name
+           Case{"a[x]", -1},
+           Case{"a[]", -1},
+           Case{"", 8},
+           Case{"/", 9},
+           Case{"[1]", -1},
            Case{"a/", -1},
-           Case{"x/y", -1},  // two names, x and y: the group "x/y" needs child()
+           Case{"x/y", -1},  // two names, x and y
+           Case{"x\\/y", 5},
+           Case{"\\x\\/\\y", 5},  // an escape before any character keeps it
+           Case{"back\\\\slash", 7},
+           Case{"back\\slash", -1},  // "\s" is the letter s
+           Case{"a\\", -1},          // a lone escape at the end
            Case{"missing", -1},
            Case{"missing/b", -1},
        }) {
@@ -227,10 +240,19 @@ TEST(Find, PathsOnAFixtureWithRepeatedAndEmptyNames) {
       EXPECT_EQ(*found, walk[std::size_t(c.expected)]) << c.path;
     }
   }
+  struct Written {
+    int group;
+    const char* path;
+  };
+  for (const Written& w : {Written{1, "a[0]"}, Written{2, "a[0]/c"}, Written{3, "a[1]"},
+                           Written{4, "a[1]/b"}, Written{5, "x\\/y"}, Written{6, "a\\[1]"},
+                           Written{7, "back\\\\slash"}, Written{8, ""}, Written{9, "/"}}) {
+    EXPECT_EQ(walk[std::size_t(w.group)].path(), w.path);
+  }
   EXPECT_EQ(root.child("x/y"), walk[5]);
   EXPECT_EQ(walk[1].attribute("k"), "first a");
   EXPECT_EQ(walk[2].find(""), std::nullopt);
-  EXPECT_EQ(walk[6].find(""), walk[7]);
+  EXPECT_EQ(walk[8].find(""), walk[9]);
   EXPECT_EQ(walk[3].find("b"), walk[4]);
 }
 

@@ -42,10 +42,14 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class UsageError : public CommandLine, public ::testing::WithParamInterface<UsageCase> {};
 
+// One line: the problem, then where the command's whole usage is found.
 TEST_P(UsageError, EndsWithStatusTwoAndTouchesNothing) {
   const UsageCase& c = GetParam();
   const ProcessResult result = vell(c.args, "XMLB piped {\n}\n");
-  EXPECT_TRUE(ended(result, 2, "", "vell: " + c.problem + "\n" + usageText()));
+  const std::set<std::string> commands{"compile", "decompile", "dump", "check", "fmt", "get"};
+  const std::string help =
+      !c.args.empty() && commands.count(c.args[0]) ? "vell help " + c.args[0] : "vell help";
+  EXPECT_TRUE(ended(result, 2, "", "vell: " + c.problem + "; see '" + help + "'\n"));
   EXPECT_EQ(listing(), before_);
 }
 
@@ -94,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HelpForTwoCommands", {"help", "dump", "check"}, "help takes one COMMAND at most"},
         UsageCase{"OutputForDump", {"dump", "-o", "x", "a.txt"}, "-o is not used with dump"},
         UsageCase{"OutputForCheck", {"check", "-o", "x", "a.txt"}, "-o is not used with check"},
+        UsageCase{"GetWithoutPath", {"get", "a.txt"}, "get needs a FILE and a PATH"},
+        UsageCase{"GetWithTooMuch", {"get", "a.txt", "p", "k", "x"},
+                  "get takes one FILE, one PATH and one KEY at most"},
+        UsageCase{"GetWithOutput", {"get", "-o", "x", "a.txt", "p"}, "-o is not used with get"},
+        UsageCase{"GetFromStandardInput", {"get", "-", "p"},
+                  "get reads a named FILE, not standard input"},
         UsageCase{"TwoFilesOneOutput",
                   {"compile", "-o", "out", "one/x.txt", "two/x.txt"},
                   "one/x.txt and two/x.txt would both write out/x.txtb"}),
@@ -108,13 +118,46 @@ TEST_F(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
   EXPECT_TRUE(ended(vell({"-h"}), 0, text, ""));
   EXPECT_TRUE(ended(vell({"help"}), 0, text, ""));
   // A command's own help, the same however it is asked for.
-  for (const char* command : {"compile", "decompile", "dump", "check"}) {
+  for (const char* command : {"compile", "decompile", "dump", "check", "get"}) {
     const ProcessResult help = vell({"help", command});
     EXPECT_TRUE(ended(help, 0, help.out, "")) << command;
     EXPECT_EQ(help.out.rfind(std::string("Usage: vell ") + command, 0), 0u) << help.out;
     EXPECT_TRUE(ended(vell({command, "a.txt", "--help"}), 0, help.out, "")) << command;
   }
   EXPECT_EQ(listing(), before_);
+}
+
+// The descriptions in the usage start in one column, on every line that has
+// one after a command's options.
+TEST_F(CommandLine, HelpIsAligned) {
+  const std::string text = usageText();
+  std::set<std::size_t> columns;
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    EXPECT_LE(line.size(), 80u) << line;
+    const std::size_t gap = line.rfind("  ");
+    if (line.rfind("  ", 0) != 0 || gap == std::string::npos) continue;
+    const std::size_t column = line.find_first_not_of(' ', gap);
+    if (column < 20) continue;  // the options after a command's name
+    columns.insert(column);
+    ++lines;
+  }
+  EXPECT_GE(lines, 6u) << text;
+  EXPECT_EQ(columns.size(), 1u) << text;
+}
+
+// Whatever its name, a text source given to decompile is named as one.
+TEST_F(CommandLine, DecompilingATextSourceSaysSo) {
+  write("config.txt", exampleSource());
+  const std::set<std::string> before = listing();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"decompile", "config.txt"},
+        std::vector<std::string>{"decompile", "-o", "out", "config.txt"}}) {
+    EXPECT_TRUE(ended(vell(args), 1, "",
+                      "config.txt: Error: Input file is a text source, not a binary file\n"));
+  }
+  EXPECT_EQ(listing(), before);
 }
 
 TEST_F(CommandLine, VersionPrintsTheVersion) {

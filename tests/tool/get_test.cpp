@@ -1,0 +1,82 @@
+// vell get: one group of the shipped example by its path, from the binary
+// file and from the text source alike; a path or key that names nothing is
+// status 1 with the step that failed.
+
+#include "tool_runner.hpp"
+
+namespace vell::tool_tests {
+namespace {
+
+class Get : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    write("game.txt", exampleSource());
+    write("game.txtb", compiledByVellcompiler(exampleSource()));
+  }
+};
+
+struct GetCase {
+  std::vector<std::string> args;  // after "get" and FILE
+  int status;
+  std::string out;
+  std::string err;  // after "FILE: "
+};
+
+TEST_F(Get, AGroupByItsPathFromTheBinaryFileAndTheTextSource) {
+  const std::string wolf = "name = wolf\nhealth = 40\ndamage = 6\n";
+  for (const GetCase& c : {
+           GetCase{{"level/enemy[1]"}, 0, wolf, ""},
+           GetCase{{"level/enemy"}, 0, wolf, ""},
+           GetCase{{"level/enemy[2]", "name"}, 0, "bandit\n", ""},
+           GetCase{{"window", "width"}, 0, "1280\n", ""},
+           GetCase{{"--json", "window", "width"}, 0, "\"1280\"\n", ""},
+           GetCase{{"--json", "audio/channel[1]"}, 0,
+                   R"({"name":"channel","attributes":[["name","effects"],["volume","80"]],)"
+                   R"("children":[]})"
+                   "\n",
+                   ""},
+           GetCase{{"--json", "player"}, 0,
+                   R"({"name":"player","attributes":[["name","Aria"],["class","ranger"]],)"
+                   R"("children":[{"name":"stats","attributes":[["health","100"],["mana","40"],)"
+                   R"(["speed","3"]],"children":[]},{"name":"item","attributes":[["name","bow"],)"
+                   R"(["damage","12"]],"children":[]},{"name":"item","attributes":[["name",)"
+                   R"("potion"],["count","3"]],"children":[]}]})"
+                   "\n",
+                   ""},
+           GetCase{{"level/enemy[3]"}, 1, "",
+                   "no group at level/enemy[3] (level has no child enemy[3]; name[n] is the "
+                   "n-th child of that name, from 0)\n"},
+           GetCase{{"dragon/egg"}, 1, "",
+                   "no group at dragon/egg (the root has no child dragon; name[n] is the n-th "
+                   "child of that name, from 0)\n"},
+           GetCase{{"window", "depth"}, 1, "", "the group at window has no attribute depth\n"},
+       }) {
+    for (const char* file : {"game.txtb", "game.txt"}) {
+      std::vector<std::string> args{"get"};
+      // Options first, then FILE and the rest.
+      std::size_t at = 0;
+      while (at < c.args.size() && c.args[at].rfind("--", 0) == 0) args.push_back(c.args[at++]);
+      args.push_back(file);
+      args.insert(args.end(), c.args.begin() + std::ptrdiff_t(at), c.args.end());
+      const std::string err = c.err.empty() ? "" : file + (": " + c.err);
+      EXPECT_TRUE(ended(vell(args), c.status, c.out, err)) << file << " " << args[2];
+    }
+  }
+}
+
+TEST_F(Get, FaultsOfTheFileAreReportedAsByTheOtherCommands) {
+  write("cut.txtb", compiledByVellcompiler(exampleSource()).substr(0, 30));
+  write("bad.txt", "XMLB game {\n   a {\n{\n}\n}\n}\n");
+  const ProcessResult cut = vell({"get", "cut.txtb", "window"});
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_EQ(cut.err.rfind("cut.txtb: Error: Input file is damaged", 0), 0u) << cut.err;
+  EXPECT_TRUE(ended(vell({"get", "bad.txt", "window"}), 1, "",
+                    "bad.txt:3: Error: Check line 3 for indentation\n"));
+  EXPECT_TRUE(ended(vell({"get", "missing.txtb", "window"}), 3, "",
+                    "missing.txtb: Error: Input file could not be opened (No such file or "
+                    "directory)\n"));
+}
+
+}  // namespace
+}  // namespace vell::tool_tests
