@@ -15,6 +15,7 @@ import hashlib
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -81,6 +82,9 @@ def large_text(megabytes, seed=7):
 
 SLIPPED = b'XMLB game {\r\ntitle = Quest ;\r\n  window {\r\n   width = 1 ;\r\n   }\r\n}\r\n'
 MENDED = b'XMLB game {\r\ntitle = Quest ;\r\n   window {\r\n   width = 1 ;\r\n   }\r\n}\r\n'
+# The same slip in a text whose root is never closed: the formatter leaves it
+# alone, so the page offers no formatted text for it.
+SLIPPED_OPEN = SLIPPED[:-len(b'}\r\n')]
 
 
 def make_fixtures(work):
@@ -105,6 +109,7 @@ def make_fixtures(work):
         'deep.txtb': header() + records + b'n\0',
         # A slip of hand editing: compiles, but the group's name reads "indow".
         'slips.txt': SLIPPED,
+        'slips-open.txt': SLIPPED_OPEN,
         # A value offset past the end of the file: damaged, at the offset's
         # word (byte 28); read as the programs read, it decompiles.
         'cut.txtb': header() + words(32, 0xFFFFFFFF, 0xFFFFFFFF, 1, 34, 100) + b'r\0k\0',
@@ -254,13 +259,19 @@ def write_files(folder, files):
 
 
 def json_paths(group, path=None):
-    """Every group's path below the root (as find() takes it; the root shows
-    as its name and "(the root)"), its name and its attributes, from vell's
-    JSON mapping."""
+    """Every group's path below the root (the one find() resolves to it alone:
+    "\\", "/" and "[" escaped, "[n]" where siblings share the name; the root
+    shows as its name and "(the root)"), its name and its attributes, from
+    vell's JSON mapping."""
     shown = '%s (the root)' % group['name'] if path is None else path
     yield shown, group['name'], [tuple(pair) for pair in group.get('attributes', [])]
-    for child in group.get('children', []):
-        yield from json_paths(child, child['name'] if path is None else path + '/' + child['name'])
+    children = group.get('children', [])
+    for child in children:
+        step = re.sub(r'([\\/\[])', r'\\\1', child['name'])
+        named = [c for c in children if c['name'] == child['name']]
+        if len(named) > 1:
+            step += '[%d]' % next(i for i, c in enumerate(named) if c is child)
+        yield from json_paths(child, step if path is None else path + '/' + step)
 
 
 def main():
@@ -326,6 +337,13 @@ def main():
             return [link.download, await (await fetch(link.href)).text()]; })()''' % index)
         check(formatted == ['slips.txt', MENDED.decode()],
               'the formatted text mends the slip: %r' % formatted)
+        # Warned about, but not formattable: no offer that would only fail.
+        index = list(files).index('slips-open.txt')
+        check(browser.evaluate('document.querySelectorAll(".result")[%d].dataset.warnings' % index)
+              not in (None, '0'), 'slips-open.txt has warnings')
+        check(not browser.evaluate('!!document.querySelectorAll(".result")[%d]'
+                                   '.querySelector("button.format")' % index),
+              'no formatted text offered for a text whose brackets do not balance')
 
         # A binary file dropped on the page decompiles to the example again.
         dropped = write_files(os.path.join(work, 'dropped'), {'game.txtb': example_binary})
@@ -359,7 +377,7 @@ def main():
               == '%d groups' % len(groups), 'the tree has the JSON\'s groups')
         check(browser.evaluate('document.querySelector("#tree > details > summary .tree-name")'
                                '.textContent') == document['name'], 'the root is named')
-        for query in ('volume', 'channel', 'Aria'):
+        for query in ('volume', 'channel', 'Aria', 'wolf'):
             browser.evaluate('(() => { const f = document.getElementById("filter"); f.value = %s; '
                              'f.dispatchEvent(new Event("input")); })()' % json.dumps(query))
             want = [path for path, name, pairs in groups
@@ -377,7 +395,14 @@ def main():
         browser.wait_for('document.getElementById("status").textContent.startsWith("Copied")',
                          seconds=5, what='copy path')
         copied = browser.evaluate('navigator.clipboard.readText()')
-        check(copied == want[-1], 'copied path %r, expected %r' % (copied, want[-1]))
+        check(copied == want[-1] == 'level/enemy[1]',
+              'copied path %r, expected %r' % (copied, want[-1]))
+        # The copied path resolves in find() to that group: the second wolf.
+        got = subprocess.run([os.path.join(program_dir, 'tool', 'vell'), 'get', 'config.txtb', copied],
+                             cwd=os.path.join(work, 'native'), capture_output=True, check=True)
+        second_wolf = [pairs for path, name, pairs in groups if path == copied][0]
+        check(got.stdout.decode() == ''.join('%s = %s\n' % pair for pair in second_wolf),
+              'vell get %s gives %r' % (copied, got.stdout))
         browser.click('#matches li:first-child button.show')
         opened = browser.evaluate('[...document.querySelectorAll("#tree details[open]")].length')
         check(opened >= 2, 'showing a match opens the tree down to it')
