@@ -33,6 +33,7 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^(`{3,})(.*)$")
+LINK = re.compile(r"\]\(([^)\s]+)\)")
 RUN_HERE = {"sh", "console", "c", "cpp", "python", "json"}
 KNOWN = RUN_HERE | {"cmake", "text"}
 
@@ -68,6 +69,18 @@ def blocks_of(path, root):
             found.append(Block(path.relative_to(root), start, info, "\n".join(body) + "\n"))
         i += 1
     return found
+
+
+def broken_links(path, root):
+    """Links to files of the tree that are not there (outside code blocks)."""
+    text = re.sub(r"```.*?```", "", path.read_text(encoding="utf-8"), flags=re.S)
+    broken = []
+    for target in LINK.findall(text):
+        if re.match(r"[a-z]+:", target) or target.startswith("#"):
+            continue
+        if not (path.parent / target.split("#")[0]).exists():
+            broken.append(f"{path.relative_to(root)}: {target}")
+    return broken
 
 
 def scratch(args, into):
@@ -194,6 +207,9 @@ def main():
                         PYTHONDONTWRITEBYTECODE="1")
         if args.python_path:
             args.env["PYTHONPATH"] = str(pathlib.Path(args.python_path).resolve())
+        links = [link for f in files for link in broken_links(f, args.source)]
+        for link in links:
+            print(f"FAIL a link to nothing: {link}")
         unknown = [b for b in blocks if b.language not in KNOWN or
                    (b.language == "text" and "illustration" not in b.tags)]
         for block in unknown:
@@ -205,7 +221,7 @@ def main():
         shown = sum(1 for b in blocks if "illustration" in b.tags)
         print(f"{shown} illustration-only blocks, {len(chosen)} to run of {len(blocks)}")
 
-    failed = len(unknown) if not (args.quick_start or args.cmake) else 0
+    failed = len(unknown) + len(links) if not (args.quick_start or args.cmake) else 0
     passed = 0
     for block in chosen:
         problem = check(block)
