@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,21 +89,27 @@ int printGroup(const Request& request, const std::string& file, const Document& 
 int runGet(const Request& request) {
   const std::string& file = request.files.front();
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
-  // A binary file is read in place; only a text source is read whole and
-  // compiled in memory first.
-  Result<Document> document = Document::load(file, reading);
-  if (document) return printGroup(request, file, *document);
-  if (document.fault().kind() != FaultKind::textSource) return reportFault(file, document.fault());
-
-  FileBytes text;
-  if (const std::optional<SystemError> error = readWholeFile(file, text)) {
-    return reportFault(file, Fault(FaultKind::inputNotOpened), systemErrorText(*error));
+  try {
+    // A binary file is read in place; only a text source is read whole and
+    // compiled in memory first.
+    Result<Document> document = Document::load(file, reading);
+    if (document) return printGroup(request, file, *document);
+    if (document.fault().kind() != FaultKind::textSource) {
+      return reportFault(file, document.fault());
+    }
+    FileBytes text;
+    if (const std::optional<SystemError> error = readWholeFile(file, text)) {
+      return reportFault(file, Fault(FaultKind::inputNotOpened), systemErrorText(*error));
+    }
+    const Result<std::string> binary = compile(text.view());
+    if (!binary) return reportFault(file, binary.fault());
+    document = Document::open(*binary);
+    if (!document) return reportFault(file, document.fault());
+    return printGroup(request, file, *document);
+  } catch (const std::bad_alloc&) {
+    // The JSON or the lines of a very large group.
+    return reportFault(file, Fault(FaultKind::outOfMemory));
   }
-  const Result<std::string> binary = compile(text.view());
-  if (!binary) return reportFault(file, binary.fault());
-  document = Document::open(*binary);
-  if (!document) return reportFault(file, document.fault());
-  return printGroup(request, file, *document);
 }
 
 }  // namespace vell::tool
