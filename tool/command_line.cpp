@@ -8,14 +8,17 @@ namespace vell::tool {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: vell compile   [--json] [-o OUT] FILE...  text sources (or JSON) to binary files\n"
+    "Usage: vell compile   [--from-json] [-o OUT] FILE...  text sources (or JSON) to binary files\n"
     "       vell decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
-    "       vell dump      [--json] [--lenient] FILE...  each binary FILE as text (or JSON)\n"
+    "       vell dump      [--to-json] [--lenient] FILE...  each binary FILE as text (or JSON)\n"
     "                                               to standard output\n"
-    "       vell check     [--json] [--strict] FILE...  convert each FILE in memory, write\n"
-    "                                               nothing; warn where a text will not read\n"
-    "                                               back as meant (--strict: status 1)\n"
+    "       vell check     [--from-json] [--strict] [--format=json] FILE...  convert each FILE in\n"
+    "                                               memory, write nothing; warn where a text\n"
+    "                                               will not read back as meant (--strict:\n"
+    "                                               status 1; --format=json: JSON lines)\n"
     "       vell fmt       [--check] [-o OUT] FILE...  mend indentation, \" = \" and \" ;\" slips\n"
+    "       vell lsp                                 the language server for editors, on\n"
+    "                                               standard input and output\n"
     "       vell help [COMMAND] | --help | --version\n"
     "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
     "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
@@ -35,7 +38,24 @@ constexpr std::array<CommandName, 5> kCommands{{
 
 bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// The input is JSON (compile, check), or the output is (dump): each has its
+// own spelling, and --json, the spelling scripts already use, means either.
+bool namesJsonForm(std::string_view arg, Command command) {
+  if (arg == "--json") return true;
+  if (arg == "--from-json") return command == Command::compile || command == Command::check;
+  if (arg == "--to-json") return command == Command::dump;
+  return false;
+}
+
 }  // namespace
+
+bool isLanguageServerCall(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "lsp") return false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--stdio") return false;
+  }
+  return true;
+}
 
 std::string_view usageText() { return kUsage; }
 
@@ -47,6 +67,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return ShowHelp{args.size() == 2 ? args[1] : std::string()};
   }
   if (args[0] == "--version") return ShowVersion{};
+  if (args[0] == "lsp") {
+    // Served by isLanguageServerCall(); here only what it does not take.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (isHelp(args[i])) return ShowHelp{args[0]};
+    }
+    return UsageError{"lsp takes no FILE and no option but --stdio"};
+  }
 
   Request request;
   bool known = false;
@@ -67,12 +94,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       optionsEnded = true;
     } else if (isOption && isHelp(arg)) {
       return ShowHelp{args[0]};
-    } else if (isOption && arg == "--json") {
-      if (request.command == Command::decompile || request.command == Command::fmt) {
-        return UsageError{"--json is not used with " + args[0] +
-                          (request.command == Command::decompile ? " (use dump --json)" : "")};
+    } else if (isOption && (arg == "--json" || arg == "--from-json" || arg == "--to-json")) {
+      if (!namesJsonForm(arg, request.command)) {
+        return UsageError{arg + " is not used with " + args[0] +
+                          (request.command == Command::decompile ? " (use dump --to-json)" : "")};
       }
       request.json = true;
+    } else if (isOption && arg.rfind("--format=", 0) == 0 && request.command == Command::check) {
+      const std::string form = arg.substr(9);
+      if (form != "json" && form != "plain") {
+        return UsageError{"--format takes json or plain, not '" + form + "'"};
+      }
+      request.report = form == "json" ? Report::json : Report::plain;
     } else if (isOption && arg == "--strict" && request.command == Command::check) {
       request.strict = true;
     } else if (isOption && arg == "--lenient" &&

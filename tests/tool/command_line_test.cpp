@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "give one with -o"},
         UsageCase{"JsonForDecompile",
                   {"decompile", "--json", "x.binb"},
-                  "--json is not used with decompile (use dump --json)"},
+                  "--json is not used with decompile (use dump --to-json)"},
         UsageCase{"HelpForNoCommand", {"help", "convert"}, "no help for 'convert': no such command"},
         UsageCase{"HelpForTwoCommands", {"help", "dump", "check"}, "help takes one COMMAND at most"},
         UsageCase{"OutputForDump", {"dump", "-o", "x", "a.txt"}, "-o is not used with dump"},
