@@ -41,7 +41,7 @@ bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 // The input is JSON (compile, check), or the output is (dump): each has its
 // own spelling, and --json, the spelling scripts already use, means either.
 bool namesJsonForm(std::string_view arg, Command command) {
-  if (arg == "--json") return true;
+  if (arg == "--json") return command != Command::decompile && command != Command::fmt;
   if (arg == "--from-json") return command == Command::compile || command == Command::check;
   if (arg == "--to-json") return command == Command::dump;
   return false;
