@@ -51,6 +51,8 @@ void reportJson(const std::string& reportName, const Findings& found) {
                        {"severity", "error"},
                        {"kind", fault.kindName()},
                        {"message", fault.message()},
+                       {"reason", fault.reason().empty() ? nlohmann::json(nullptr)
+                                                         : nlohmann::json(fault.reason())},
                        {"replacement", nullptr}});
   }
   std::fwrite(lines.data(), 1, lines.size(), stdout);
