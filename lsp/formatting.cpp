@@ -27,8 +27,11 @@ std::optional<Json> formattingEdits(const Document& document, PositionUnits unit
   Result<std::string> formatted = format(document.text);
   if (!formatted) {
     const Fault& fault = formatted.fault();
-    refusal = "vell fmt leaves this text alone: " + fault.message();
-    if (fault.line() != 0) refusal += " (line " + std::to_string(fault.line()) + ")";
+    // In the server's own words; the diagnostics carry the fault's message.
+    refusal = "vell fmt leaves this text alone: ";
+    refusal += fault.kind() == FaultKind::bracketCount ? std::string("its brackets do not balance")
+                                                       : fault.message();
+    if (fault.line() != 0) refusal += " (see line " + std::to_string(fault.line()) + ")";
     return std::nullopt;
   }
   Json edits = Json::array();
