@@ -240,12 +240,17 @@ function showWarnings(item, message) {
   const list = document.createElement('ul');
   for (const warning of message.warnings) {
     const row = document.createElement('li');
-    row.textContent = binary || !warning.line
+    const said = document.createElement('span');
+    said.className = 'said';
+    row.append(said);
+    said.textContent = binary || !warning.line
         ? `${item.file.name}: warning: byte ${warning.position}: ${warning.message}`
         : `${item.file.name}:${warning.line}:${warning.column}: warning: ${warning.message}`;
     if (warning.mended) row.className = 'mended';
     if (warning.replacement) {
+      // The line as the formatter writes it, to copy into the file.
       const mended = document.createElement('code');
+      mended.className = 'mended-line';
       mended.textContent = warning.replacement;
       row.append(' ', button('Mend this line', () => navigator.clipboard.writeText(warning.replacement)
           .then(() => setStatus(`Line ${warning.line}'s mended text copied.`, 1)), 'mend'), ' ', mended);
