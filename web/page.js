@@ -253,7 +253,9 @@ function showWarnings(item, message) {
       mended.className = 'mended-line';
       mended.textContent = warning.replacement;
       row.append(' ', button('Mend this line', () => navigator.clipboard.writeText(warning.replacement)
-          .then(() => setStatus(`Line ${warning.line}'s mended text copied.`, 1)), 'mend'), ' ', mended);
+          .then(() => setStatus(`Line ${warning.line}'s mended text copied.`, 1),
+                () => setStatus(`Copy line ${warning.line}'s mended text from beside the button.`, 1)),
+          'mend'), ' ', mended);
     }
     list.append(row);
   }
