@@ -33,23 +33,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
      "Writes the text source of each binary FILE to standard output; with several\n"
      "FILEs each text follows a line holding its FILE's name. With --to-json (or\n"
      "--json) each FILE is written as one line of JSON instead, without the name\n"
-     "lines, so that jq and other JSON readers take the output as it is. A\n"
-     "damaged FILE is a\n"
-     "fault as with decompile; --lenient reads it as the console programs do.\n"},
+     "lines, so that jq and other JSON readers take the output as it is. A damaged\n"
+     "FILE is a fault as with decompile; --lenient reads it as the console programs\n"
+     "do.\n"},
     {"check",
      "Usage: vell check [--from-json] [--strict] [--format=json] FILE...\n"
      "Converts each FILE in memory and writes nothing: a binary file (as decompile\n"
      "judges it) is read strictly, anything else is compiled as a text source (as\n"
      "JSON with --from-json or --json). Faults are reported as by the other\n"
      "commands. A line of a text source that will not read back as it looks is\n"
-     "warned about on standard\n"
-     "error as FILE:LINE:COL: warning: MESSAGE, saying what will be read and what\n"
-     "to write instead; a binary file's offsets that name no string, links that\n"
-     "lead to no record and strings the text form cannot carry as\n"
+     "warned about on standard error as FILE:LINE:COL: warning: MESSAGE, saying what\n"
+     "will be read and what to write instead; a binary file's offsets that name no\n"
+     "string, links that lead to no record and strings the text form cannot carry as\n"
      "FILE: warning: byte N: MESSAGE. Warnings alone leave the exit status 0; with\n"
-     "--strict they make it 1. --format=json writes each warning and fault to\n"
-     "standard output instead, as one JSON object a line with file, line, column,\n"
-     "severity, kind, message and replacement (the mended line, or null).\n"},
+     "--strict they make it 1. With --format=json the warnings go to standard output\n"
+     "instead, and the fault with them (its line on standard error stays), one JSON\n"
+     "object a line with file, line, column, position, severity, kind, message,\n"
+     "reason and replacement (the mended line, or null).\n"},
     {"fmt",
      "Usage: vell fmt [--check] [-o OUT] FILE...\n"
      "Rewrites the lines of each text source FILE that are indented other than 3\n"
