@@ -1,7 +1,8 @@
 // Fuzz target: warnings and the formatter. Any text is looked at without a
 // crash; a text that formats formats to itself a second time, holds no
 // indentation, separator or terminator warning afterwards, and compiles
-// whenever the text it came from did; the strict look at a binary file
+// whenever the text it came from did (to the same data when it had no slip
+// to mend: only closing lines were indented); the strict look at a binary file
 // gives the fault opening gives, or warnings.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(bool(warnings), "lint failed");
   std::uint64_t lastLine = 0;
   for (const Warning& warning : *warnings) {
-    require(warning.line > lastLine, "warnings out of line order, or two on one line");
+    // A group left open stands at its opening line, beside that line's own warning.
+    require(warning.line > lastLine || (warning.line == lastLine && warning.line != 0 &&
+                                        (warning.kind == WarningKind::leftOpen ||
+                                         (&warning - warnings->data() > 0 &&
+                                          (&warning - 1)->kind == WarningKind::leftOpen))),
+            "warnings out of line order, or two on one line");
     require(warning.column >= 1, "a warning without a column");
     require(!warning.message.empty(), "a warning without a message");
     lastLine = warning.line;
@@ -40,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Warning& warning : *after) {
       require(!formatMends(warning.kind), "a formatted text still has a warning format mends");
     }
-    if (!mendable) require(*formatted == input, "a text without slips was changed");
+    if (!mendable && compiled) {
+      const Result<std::string> again = compile(*formatted);
+      require(again && *again == *compiled, "formatting a text without slips changed its data");
+    }
     if (compiled) require(bool(compile(*formatted)), "a formatted text no longer compiles");
   }
 

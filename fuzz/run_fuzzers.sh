@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-run"
 rm -rf "$work"
 
-for target in text_to_binary binary_to_text round_trip document json lint_format; do
+for target in text_to_binary binary_to_text round_trip document json lint_format lsp_session; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/findings"
   if [ "$target" = round_trip ]; then

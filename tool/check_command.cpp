@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "error_output.hpp"
 
 namespace vell::tool {
@@ -14,6 +16,47 @@ void report(const std::string& reportName, const std::vector<Warning>& found) {
   std::string lines;
   for (const Warning& warning : found) lines += warningLine(reportName, warning) + "\n";
   writeError(lines);
+}
+
+// One JSON object a line; bytes that are no UTF-8 (a file name, a quoted
+// line) are replaced rather than refused.
+std::string jsonLine(const nlohmann::json& object) {
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+nlohmann::json placeOrNull(std::uint64_t place) {
+  return place != 0 ? nlohmann::json(place) : nlohmann::json(nullptr);
+}
+
+void reportJson(const std::string& reportName, const Findings& found) {
+  std::string lines;
+  for (const Warning& warning : found.warnings) {
+    lines += jsonLine({{"file", reportName},
+                       {"line", placeOrNull(warning.line)},
+                       {"column", placeOrNull(warning.column)},
+                       {"position", placeOrNull(warning.position)},
+                       {"severity", "warning"},
+                       {"kind", warningKindName(warning.kind)},
+                       {"message", warning.message},
+                       {"replacement", warning.replacement.empty()
+                                           ? nlohmann::json(nullptr)
+                                           : nlohmann::json(warning.replacement)}});
+  }
+  if (found.fault) {
+    const Fault& fault = *found.fault;
+    lines += jsonLine({{"file", reportName},
+                       {"line", placeOrNull(fault.line())},
+                       {"column", nullptr},
+                       {"position", placeOrNull(fault.position())},
+                       {"severity", "error"},
+                       {"kind", fault.kindName()},
+                       {"message", fault.message()},
+                       {"reason", fault.reason().empty() ? nlohmann::json(nullptr)
+                                                         : nlohmann::json(fault.reason())},
+                       {"replacement", nullptr}});
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -29,14 +72,18 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
   return line;
 }
 
-std::optional<JobFault> checkFile(const std::string& reportName, InputFile& input,
-                                  std::size_t& warnings) {
+std::optional<JobFault> checkFile(const Request& request, const std::string& reportName,
+                                  InputFile& input, std::size_t& warnings) {
   // The whole file: mapped, not copied.
   const std::optional<std::string_view> bytes = input.readWhole();
   if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
   Result<Findings> found = check(*bytes);
   if (!found) return JobFault::from(found.fault());
-  report(reportName, found->warnings);
+  if (request.report == Report::json) {
+    reportJson(reportName, *found);
+  } else {
+    report(reportName, found->warnings);
+  }
   warnings += found->warnings.size();
   if (found->fault) return JobFault::from(*found->fault);
   return std::nullopt;

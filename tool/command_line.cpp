@@ -9,16 +9,21 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: vell COMMAND [OPTION]... FILE...\n"
-    "  compile   [--json] [-o OUT] FILE...     text sources (or JSON) to binary files\n"
+    "  compile   [--from-json] [-o OUT] FILE...\n"
+    "                                          text sources (or JSON) to binary files\n"
     "  decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
-    "  dump      [--json] [--lenient] FILE...  each binary FILE as text (or JSON) to\n"
+    "  dump      [--to-json] [--lenient] FILE...\n"
+    "                                          each binary FILE as text (or JSON) to\n"
     "                                          standard output\n"
-    "  check     [--json] [--strict] FILE...   convert each FILE in memory, write\n"
+    "  check     [--from-json] [--strict] [--format=json] FILE...\n"
+    "                                          convert each FILE in memory, write\n"
     "                                          nothing; warn where a text will not\n"
-    "                                          read back as meant (--strict: fail)\n"
+    "                                          read back as meant (--strict: fail;\n"
+    "                                          --format=json: one JSON line each)\n"
     "  fmt       [--check] [-o OUT] FILE...    mend indentation, \" = \" and \" ;\" slips\n"
     "  get       [--json] [--lenient] FILE PATH [KEY]\n"
     "                                          one group's attributes, or one value\n"
+    "  lsp                                     the language server for editors\n"
     "  help      [COMMAND]                     this text, or one command's in full\n"
     "  --help, --version\n"
     "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
@@ -44,15 +49,34 @@ bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 CommandLine getRequest(Request request) {
   if (request.output) return UsageError{"-o is not used with get"};
   if (request.files.size() < 2) return UsageError{"get needs a FILE and a PATH"};
-  if (request.files.size() > 3) return UsageError{"get takes one FILE, one PATH and one KEY at most"};
-  if (request.files[0] == kStandardStream) return UsageError{"get reads a named FILE, not standard input"};
+  if (request.files.size() > 3)
+    return UsageError{"get takes one FILE, one PATH and one KEY at most"};
+  if (request.files[0] == kStandardStream)
+    return UsageError{"get reads a named FILE, not standard input"};
   if (request.files.size() == 3) request.key = request.files[2];
   request.path = request.files[1];
   request.files.resize(1);
   return request;
 }
 
+// The input is JSON (compile, check), or the output is (dump): each has its
+// own spelling, and --json, the spelling scripts already use, means either.
+bool namesJsonForm(std::string_view arg, Command command) {
+  if (arg == "--json") return command != Command::decompile && command != Command::fmt;
+  if (arg == "--from-json") return command == Command::compile || command == Command::check;
+  if (arg == "--to-json") return command == Command::dump || command == Command::get;
+  return false;
+}
+
 }  // namespace
+
+bool isLanguageServerCall(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "lsp") return false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--stdio") return false;
+  }
+  return true;
+}
 
 std::string_view usageText() { return kUsage; }
 
@@ -64,6 +88,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return ShowHelp{args.size() == 2 ? args[1] : std::string()};
   }
   if (args[0] == "--version") return ShowVersion{};
+  if (args[0] == "lsp") {
+    // Served by isLanguageServerCall(); here only what it does not take.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (isHelp(args[i])) return ShowHelp{args[0]};
+    }
+    return UsageError{"lsp takes no FILE and no option but --stdio"};
+  }
 
   Request request;
   bool known = false;
@@ -84,12 +115,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       optionsEnded = true;
     } else if (isOption && isHelp(arg)) {
       return ShowHelp{args[0]};
-    } else if (isOption && arg == "--json") {
-      if (request.command == Command::decompile || request.command == Command::fmt) {
-        return UsageError{"--json is not used with " + args[0] +
-                          (request.command == Command::decompile ? " (use dump --json)" : "")};
+    } else if (isOption && (arg == "--json" || arg == "--from-json" || arg == "--to-json")) {
+      if (!namesJsonForm(arg, request.command)) {
+        return UsageError{arg + " is not used with " + args[0] +
+                          (request.command == Command::decompile ? " (use dump --to-json)" : "")};
       }
       request.json = true;
+    } else if (isOption && arg.rfind("--format=", 0) == 0 && request.command == Command::check) {
+      const std::string form = arg.substr(9);
+      if (form != "json" && form != "plain") {
+        return UsageError{"--format takes json or plain, not '" + form + "'"};
+      }
+      request.report = form == "json" ? Report::json : Report::plain;
     } else if (isOption && arg == "--strict" && request.command == Command::check) {
       request.strict = true;
     } else if (isOption && arg == "--lenient" &&

@@ -12,13 +12,17 @@ namespace vell::tool {
 
 enum class Command { compile, decompile, dump, check, fmt, get };
 
+// How `check` reports what it finds.
+enum class Report { plain, json };
+
 // The name that stands for standard input (as a FILE) or standard output (as OUT).
 inline constexpr std::string_view kStandardStream = "-";
 
 struct Request {
   Command command = Command::check;
   std::optional<std::string> output;  // the argument of -o
-  bool json = false;                  // --json: JSON in (compile, check) or out (dump)
+  bool json = false;                  // --from-json (compile, check), --to-json (dump); --json either
+  Report report = Report::plain;      // check --format=json: one JSON object a diagnostic
   bool strict = false;                // check --strict: a warning is a data fault
   bool lenient = false;               // decompile, dump --lenient: read as the programs read
   bool checkOnly = false;             // fmt --check: write nothing, name what would change
@@ -40,6 +44,10 @@ using CommandLine = std::variant<Request, ShowHelp, ShowVersion, UsageError>;
 // `args` are the arguments after the program name. Only the shape of the
 // command line is judged here; names are not looked up.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// `vell lsp` (with nothing after it but --stdio, which editors add): the
+// language server runs instead of a command.
+bool isLanguageServerCall(const std::vector<std::string>& args);
 
 // The usage text, ending with a line end.
 std::string_view usageText();

@@ -207,7 +207,7 @@ std::optional<JobFault> runJob(const Request& request, const Job& job, std::size
         }
         return compileStreaming(request, input, output);
       case Command::check:
-        if (binary || !request.json) return checkFile(job.reportName, input, warnings);
+        if (binary || !request.json) return checkFile(request, job.reportName, input, warnings);
         return compileStreaming(request, input, output);
       case Command::decompile:
       case Command::dump: return convertBinary(request, input, output);

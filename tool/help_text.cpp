@@ -7,11 +7,12 @@ namespace vell::tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kHelp{{
     {"compile",
-     "Usage: vell compile [--json] [-o OUT] FILE...\n"
-     "Compiles each text source FILE to a binary file named FILE + \"b\"; with --json\n"
-     "each FILE holds JSON (see the README for its form) and FILE.json gives FILE.\n"
+     "Usage: vell compile [--from-json] [-o OUT] FILE...\n"
+     "Compiles each text source FILE to a binary file named FILE + \"b\"; with\n"
+     "--from-json (or --json) each FILE holds JSON (see the README for its form)\n"
+     "and FILE.json gives FILE.\n"
      "-o OUT names the output of one FILE, \"-\" writes standard output, and a\n"
      "directory receives the outputs of several. FILE \"-\" reads standard input\n"
      "and writes standard output unless -o says otherwise; a binary file is not\n"
@@ -28,23 +29,27 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
      "would not read back (dump --json keeps every string): nothing is written.\n"
      "--lenient reads and writes as the console programs do instead.\n"},
     {"dump",
-     "Usage: vell dump [--json] [--lenient] FILE...\n"
+     "Usage: vell dump [--to-json] [--lenient] FILE...\n"
      "Writes the text source of each binary FILE to standard output; with several\n"
-     "FILEs each text follows a line holding its FILE's name. With --json each\n"
-     "FILE is written as one line of JSON instead, without the name lines, so that\n"
-     "jq and other JSON readers take the output as it is. A damaged FILE is a\n"
-     "fault as with decompile; --lenient reads it as the console programs do.\n"},
+     "FILEs each text follows a line holding its FILE's name. With --to-json (or\n"
+     "--json) each FILE is written as one line of JSON instead, without the name\n"
+     "lines, so that jq and other JSON readers take the output as it is. A damaged\n"
+     "FILE is a fault as with decompile; --lenient reads it as the console programs\n"
+     "do.\n"},
     {"check",
-     "Usage: vell check [--json] [--strict] FILE...\n"
+     "Usage: vell check [--from-json] [--strict] [--format=json] FILE...\n"
      "Converts each FILE in memory and writes nothing: a binary file (as decompile\n"
      "judges it) is read strictly, anything else is compiled as a text source (as\n"
-     "JSON with --json). Faults are reported as by the other commands. A line of a\n"
-     "text source that will not read back as it looks is warned about on standard\n"
-     "error as FILE:LINE:COL: warning: MESSAGE, saying what will be read and what\n"
-     "to write instead; a binary file's offsets that name no string, links that\n"
-     "lead to no record and strings the text form cannot carry as\n"
+     "JSON with --from-json or --json). Faults are reported as by the other\n"
+     "commands. A line of a text source that will not read back as it looks is\n"
+     "warned about on standard error as FILE:LINE:COL: warning: MESSAGE, saying what\n"
+     "will be read and what to write instead; a binary file's offsets that name no\n"
+     "string, links that lead to no record and strings the text form cannot carry as\n"
      "FILE: warning: byte N: MESSAGE. Warnings alone leave the exit status 0; with\n"
-     "--strict they make it 1.\n"},
+     "--strict they make it 1. With --format=json the warnings go to standard output\n"
+     "instead, and the fault with them (its line on standard error stays), one JSON\n"
+     "object a line with file, line, column, position, severity, kind, message,\n"
+     "reason and replacement (the mended line, or null).\n"},
     {"fmt",
      "Usage: vell fmt [--check] [-o OUT] FILE...\n"
      "Rewrites the lines of each text source FILE that are indented other than 3\n"
@@ -53,7 +58,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
      "byte stays. A FILE is replaced, atomically, only when it changes; -o OUT\n"
      "writes one FILE's text to OUT (\"-\" standard output). --check writes\n"
      "nothing, names each FILE that would change and then exits with status 1.\n"
-     "A text whose brackets do not balance is left alone (status 1).\n"},
+     "A text whose brackets do not balance is left alone (status 1). A closing\n"
+     "line holding only its \"}\" is indented like its group's opening line.\n"},
     {"get",
      "Usage: vell get [--json] [--lenient] FILE PATH [KEY]\n"
      "Prints the attributes of the group of FILE at PATH, one \"key = value\" line\n"
@@ -66,6 +72,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHelp{{
      "string. A binary FILE is read in place (strictly unless --lenient); a text\n"
      "source is compiled in memory first. Exit status 1 when PATH or KEY names\n"
      "nothing.\n"},
+    {"lsp",
+     "Usage: vell lsp\n"
+     "Runs the language server for text sources on standard input and output (the\n"
+     "language server protocol), for editors: vell check's warnings and faults as\n"
+     "you type, vell fmt as formatting, each mended line as a quick fix, the group\n"
+     "tree as symbols and folds, and what the reader takes from a line on hover.\n"
+     "See docs/editors.md for setting up an editor.\n"},
 }};
 
 }  // namespace

@@ -20,9 +20,10 @@ static_assert(offsetof(vell_fault, line) == 8 && offsetof(vell_fault, position) 
               "worker.js: FAULT_LINE, FAULT_POSITION, FAULT_MESSAGE, FAULT_SIZE");
 static_assert(offsetof(vell_warning, line) == 8 && offsetof(vell_warning, column) == 16 &&
                   offsetof(vell_warning, position) == 24 && offsetof(vell_warning, message) == 32 &&
-                  offsetof(vell_warning, mended_by_format) == 40 && sizeof(vell_warning) == 48,
+                  offsetof(vell_warning, mended_by_format) == 40 &&
+                  offsetof(vell_warning, replacement) == 44 && sizeof(vell_warning) == 56,
               "worker.js: WARNING_LINE, WARNING_COLUMN, WARNING_POSITION, WARNING_MESSAGE, "
-              "WARNING_MENDED, WARNING_SIZE");
+              "WARNING_MENDED, WARNING_REPLACEMENT, WARNING_SIZE");
 static_assert(sizeof(vell_bytes) == 8 && sizeof(vell_string) == 8, "worker.js: two 32-bit words");
 
 extern "C" EMSCRIPTEN_KEEPALIVE vell_code vell_web_json(const char* binary, size_t size,

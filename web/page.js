@@ -217,11 +217,15 @@ function showFault(item, fault, context) {
 
 // Safe editing's warnings as `vell check` prints them: FILE:LINE:COLUMN:
 // warning: MESSAGE for a text (a warning on the fault's own line is left to
-// the fault), FILE: warning: byte N: MESSAGE for a binary file. A text whose
-// slips the formatter mends can be downloaded formatted.
+// the fault, except the group left open, which says what the fault means),
+// FILE: warning: byte N: MESSAGE for a binary file. A line the formatter
+// mends offers its mended line to copy; a text whose slips the formatter
+// mends can be downloaded formatted.
+const WARNING_LEFT_OPEN = 14;  // vell_warning_kind
 function showWarnings(item, message) {
   const binary = item.node.dataset.direction === 'decompile';
-  const shown = message.warnings.filter((w) => binary || !item.faultLine || w.line !== item.faultLine);
+  const shown = message.warnings.filter((w) => binary || !item.faultLine || w.line !== item.faultLine ||
+                                               w.kind === WARNING_LEFT_OPEN);
   message = {...message, warnings: shown, count: message.count - (message.warnings.length - shown.length)};
   item.node.dataset.warnings = message.count;
   // A file with a fault and no warnings has nothing more to say.
@@ -236,10 +240,23 @@ function showWarnings(item, message) {
   const list = document.createElement('ul');
   for (const warning of message.warnings) {
     const row = document.createElement('li');
-    row.textContent = binary || !warning.line
+    const said = document.createElement('span');
+    said.className = 'said';
+    row.append(said);
+    said.textContent = binary || !warning.line
         ? `${item.file.name}: warning: byte ${warning.position}: ${warning.message}`
         : `${item.file.name}:${warning.line}:${warning.column}: warning: ${warning.message}`;
     if (warning.mended) row.className = 'mended';
+    if (warning.replacement) {
+      // The line as the formatter writes it, to copy into the file.
+      const mended = document.createElement('code');
+      mended.className = 'mended-line';
+      mended.textContent = warning.replacement;
+      row.append(' ', button('Mend this line', () => navigator.clipboard.writeText(warning.replacement)
+          .then(() => setStatus(`Line ${warning.line}'s mended text copied.`, 1),
+                () => setStatus(`Copy line ${warning.line}'s mended text from beside the button.`, 1)),
+          'mend'), ' ', mended);
+    }
     list.append(row);
   }
   box.append(list);

@@ -18,13 +18,15 @@ const CONTEXT_LINES = 2;        // lines shown before and after a fault's line
 const CONTEXT_WIDTH = 240;      // characters shown of each such line
 const WARNINGS_SHOWN = 1000;    // warnings sent to the page; the rest are counted
 // vell_warning: kind, then 64-bit line, column and position, the message as
-// a pointer and a size, and whether format mends it.
-const WARNING_SIZE = 48;
+// a pointer and a size, whether format mends it, and the mended line as a
+// pointer and a size.
+const WARNING_SIZE = 56;
 const WARNING_LINE = 8;
 const WARNING_COLUMN = 16;
 const WARNING_POSITION = 24;
 const WARNING_MESSAGE = 32;
 const WARNING_MENDED = 40;
+const WARNING_REPLACEMENT = 44;
 
 let vell = null;
 const files = new Map();  // id -> {name, input, size, binary, binarySize, output}
@@ -188,11 +190,13 @@ function warnings(id, entry, binary) {
     mendable ||= mended;
     if (found.length < WARNINGS_SHOWN) {
       found.push({
+        kind: view().getInt32(warningAt, true),
         line: Number(view().getBigUint64(warningAt + WARNING_LINE, true)),
         column: Number(view().getBigUint64(warningAt + WARNING_COLUMN, true)),
         position: Number(view().getBigUint64(warningAt + WARNING_POSITION, true)),
         message: text(u32(warningAt + WARNING_MESSAGE), u32(warningAt + WARNING_MESSAGE + 4)),
         mended,
+        replacement: text(u32(warningAt + WARNING_REPLACEMENT), u32(warningAt + WARNING_REPLACEMENT + 4)),
       });
     }
   }

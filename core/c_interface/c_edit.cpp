@@ -38,6 +38,7 @@ vell_warning_kind codeOf(vell::WarningKind kind) {
     case vell::WarningKind::linkOutsideRecords: return VELL_WARNING_LINK_OUTSIDE_RECORDS;
     case vell::WarningKind::notTextable: return VELL_WARNING_NOT_TEXTABLE;
     case vell::WarningKind::noteHoldsData: return VELL_WARNING_NOTE_HOLDS_DATA;
+    case vell::WarningKind::leftOpen: return VELL_WARNING_LEFT_OPEN;
   }
   return VELL_WARNING_OTHER;
 }
@@ -100,6 +101,7 @@ int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning*
   warning->position = found.position;
   warning->message = vell_string{found.message.data(), found.message.size()};
   warning->mended_by_format = vell::formatMends(found.kind) ? 1 : 0;
+  warning->replacement = vell_string{found.replacement.data(), found.replacement.size()};
   return 1;
 }
 

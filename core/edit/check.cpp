@@ -10,10 +10,12 @@ namespace vell {
 
 namespace {
 
-// The fault names its own place; a warning there would say it twice.
+// The fault names its own place; a warning there would say it twice. A group
+// left open is the exception: it says plainly what the bracket fault means.
 void dropWarningsAt(const Fault& fault, std::vector<Warning>& warnings) {
   warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
                                 [&](const Warning& w) {
+                                  if (w.kind == WarningKind::leftOpen) return false;
                                   return fault.line() != 0 ? w.line == fault.line()
                                                            : fault.position() != 0 &&
                                                                  w.position == fault.position();

@@ -1,11 +1,52 @@
 // vell::lint and vell::format: the text source checked line by line, and the
 // lines a plain slip spoils rewritten as they evidently mean.
+#include <algorithm>
 #include <new>
 
+#include "format/text_layout.hpp"
 #include "text_check.hpp"
 #include "vell/lint.hpp"
 
 namespace vell {
+
+std::string_view warningKindName(WarningKind kind) noexcept {
+  switch (kind) {
+    case WarningKind::indentation: return "indentation";
+    case WarningKind::separator: return "separator";
+    case WarningKind::terminator: return "terminator";
+    case WarningKind::edgeSpace: return "edge_space";
+    case WarningKind::ignoredText: return "ignored_text";
+    case WarningKind::braceInLine: return "brace_in_line";
+    case WarningKind::keyword: return "keyword";
+    case WarningKind::rootName: return "root_name";
+    case WarningKind::offsetNamesNoString: return "offset_names_no_string";
+    case WarningKind::offsetPastEnd: return "offset_past_end";
+    case WarningKind::linkOutsideRecords: return "link_outside_records";
+    case WarningKind::notTextable: return "not_textable";
+    case WarningKind::noteHoldsData: return "note_holds_data";
+    case WarningKind::leftOpen: return "left_open";
+  }
+  return "other";
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A closing line that holds its "}" and blanks alone, as its group's depth
+// writes it; nullopt when it holds more or is written so already.
+std::optional<std::string> reindentedClosing(std::string_view line, std::size_t depth) {
+  const std::size_t brace = line.find('}');
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i != brace && !isBlank(line[i])) return std::nullopt;
+  }
+  std::string written(detail::kIndentPerLevel * depth, ' ');
+  written += detail::kClosing;
+  if (written == line) return std::nullopt;
+  return written;
+}
+
+}  // namespace
 
 bool formatMends(WarningKind kind) {
   return kind == WarningKind::indentation || kind == WarningKind::separator ||
@@ -20,8 +61,16 @@ Result<std::vector<Warning>> lint(std::string_view text) {
     std::optional<detail::LineFinding> finding;
     while (check.next(line, finding)) {
       if (!finding) continue;
-      warnings.push_back(
-          Warning{finding->kind, line.number, finding->column, 0, std::move(finding->message)});
+      warnings.push_back(Warning{finding->kind, line.number, finding->column, 0,
+                                 std::move(finding->message), std::move(finding->mended)});
+    }
+    if (std::optional<Warning> open = check.leftOpenWarning()) {
+      // Found only once the lines after the group are read; it stands at
+      // the group's opening line.
+      const auto at = std::upper_bound(
+          warnings.begin(), warnings.end(), open->line,
+          [](std::uint64_t number, const Warning& w) { return number < w.line; });
+      warnings.insert(at, std::move(*open));
     }
     return warnings;
   } catch (const std::bad_alloc&) {
@@ -41,10 +90,16 @@ Result<std::string> format(std::string_view text) {
       if (line.number == 1 && line.end > line.begin && text[line.end - 1] == '\r') {
         lineEnd = "\r\n";
       }
-      if (!finding || !formatMends(finding->kind)) continue;
+      std::optional<std::string> written;
+      if (finding && formatMends(finding->kind)) {
+        written = std::move(finding->mended);
+      } else if (!finding && check.closedDepth()) {
+        written = reindentedClosing(line.text, *check.closedDepth());
+      }
+      if (!written) continue;
       if (out.empty()) out.reserve(text.size() + text.size() / 8);
       out.append(text.substr(copied, line.begin - copied));
-      out += finding->mended;
+      out += *written;
       if (line.endsInLineFeed) out += lineEnd;
       copied = line.endsInLineFeed ? line.end + 1 : line.end;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,19 +30,35 @@ class TextCheck {
 
   std::size_t readEnd() const { return lines_.readEnd(); }
 
+  // The depth of the group the last line closed (0 for the root); nullopt
+  // when it was no closing line of an open group.
+  std::optional<std::size_t> closedDepth() const { return closedDepth_; }
+
+  // After the last line: the group left without its closing line, said
+  // plainly, when the brackets fail to balance for that reason.
+  std::optional<Warning> leftOpenWarning() const;
+
  private:
   struct OpenGroup {
     std::uint64_t openingLine;
     std::size_t indent;
+    std::string name;  // as the reader takes it
   };
-  void noteLeftOpen(bool shows);
+  // Where a group's closing line belongs, as the indentation shows it.
+  struct LeftOpen {
+    OpenGroup group;
+    std::size_t depth;
+    std::uint64_t shownOn;  // the line the closing line belongs before
+  };
+  void noteLeftOpen(bool shows, std::uint64_t line);
 
   SourceLines lines_;
   std::vector<OpenGroup> open_;
   std::uint64_t lineCount_ = 0;
   std::optional<Fault> firstFault_;  // found at a line; reading would stop there
   std::uint64_t surplusClosingLine_ = 0;
-  std::uint64_t leftOpenLine_ = 0;
+  std::optional<LeftOpen> leftOpen_;
+  std::optional<std::size_t> closedDepth_;
 };
 
 }  // namespace vell::detail

@@ -47,7 +47,7 @@ class BinaryCheck {
   }
 
   void add(WarningKind kind, std::uint64_t position, std::string message) {
-    warnings_.push_back(Warning{kind, 0, 0, position, std::move(message)});
+    warnings_.push_back(Warning{kind, 0, 0, position, std::move(message), {}});
   }
 
   void offset(std::uint64_t position, const char* what) {

@@ -41,7 +41,11 @@ enum class WarningKind : std::uint8_t {
   notTextable,          // a string its text line would not read back as the same string
   // Text sources, reported only.
   noteHoldsData,  // a note holding "{", "}" or "=": the reader takes it as data
+  leftOpen,       // a group never closed: where its closing line belongs, where the indentation shows it
 };
+
+// The kind's name as scripts and editors see it: "edge_space".
+std::string_view warningKindName(WarningKind kind) noexcept;
 
 struct Warning {
   WarningKind kind;
@@ -49,17 +53,23 @@ struct Warning {
   std::uint64_t column;    // text sources: the byte in the line, from 1; binary files: 0
   std::uint64_t position;  // binary files: the file position of the word at fault; text sources: 0
   std::string message;     // what will be read, and what to write instead
+  // For the kinds `format` mends: the whole line as it writes it, without a
+  // line end; empty for the others.
+  std::string replacement;
 };
 
 // The warnings for a text source given exactly as read from a file, in line
-// order, at most one per line. Faults of the text are compile's to report;
+// order, at most one per line besides a group left open (which stands at its
+// opening line). Faults of the text are compile's to report;
 // the lines around them are still looked at. Fails only when memory runs out.
 Result<std::vector<Warning>> lint(std::string_view text);
 
 // The text with every line that has an indentation, separator or terminator
 // warning rewritten as it evidently means: 3 spaces of indentation per level,
 // "KEY = VALUE ;" with key and value trimmed, a group's name trimmed and
-// followed by " {". Every other byte stays as it is; a rewritten line ends
+// followed by " {". A closing line that holds only its "}" is indented like
+// its group's opening line (the reader ignores a closing line's indentation,
+// so no data changes). Every other byte stays as it is; a rewritten line ends
 // like the first line of the text. Fails with the fault compiling gives when
 // the text is blank, its first line has no place for the root's brace, or its
 // brackets do not balance.

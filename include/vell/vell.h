@@ -183,6 +183,7 @@ typedef enum vell_warning_kind {
   VELL_WARNING_LINK_OUTSIDE_RECORDS = 11,
   VELL_WARNING_NOT_TEXTABLE = 12, /* a string the text form cannot carry */
   VELL_WARNING_NOTE_HOLDS_DATA = 13, /* a "#" or "//" note holding "{", "}" or "=": read as data */
+  VELL_WARNING_LEFT_OPEN = 14, /* a group never closed; the message says where its "}" belongs */
   VELL_WARNING_OTHER = 99
 } vell_warning_kind;
 
@@ -193,6 +194,9 @@ typedef struct vell_warning {
   uint64_t position;  /* binary files: the file position of the word at fault; texts: 0 */
   vell_string message; /* what will be read and what to write instead; owned by the list */
   int mended_by_format;
+  /* The line as format writes it, without a line end, where format mends
+   * it; empty otherwise. Owned by the list. */
+  vell_string replacement;
 } vell_warning;
 
 typedef struct vell_warnings vell_warnings;

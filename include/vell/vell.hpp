@@ -9,6 +9,7 @@
 #include "files.hpp"         // IWYU pragma: export
 #include "lint.hpp"          // IWYU pragma: export
 #include "naming.hpp"        // IWYU pragma: export
+#include "outline.hpp"       // IWYU pragma: export
 #include "reading.hpp"       // IWYU pragma: export
 #include "stream.hpp"        // IWYU pragma: export
 #include "tree_builder.hpp"  // IWYU pragma: export

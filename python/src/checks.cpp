@@ -29,6 +29,7 @@ struct Diagnostic {
   py::object line;
   py::object column;
   py::object position;
+  py::object replacement;  // the mended line, for the kinds format mends
 };
 
 py::object placeOrNone(std::uint64_t place) {
@@ -50,6 +51,7 @@ const char* warningName(WarningKind kind) {
     case WarningKind::linkOutsideRecords: return "link_outside_records";
     case WarningKind::notTextable: return "not_textable";
     case WarningKind::noteHoldsData: return "note_holds_data";
+    case WarningKind::leftOpen: return "left_open";
   }
   return "other";
 }
@@ -57,12 +59,15 @@ const char* warningName(WarningKind kind) {
 Diagnostic fromWarning(const Warning& warning) {
   return Diagnostic{warningName(warning.kind), "warning",           warning.message,
                     placeOrNone(warning.line),  placeOrNone(warning.column),
-                    placeOrNone(warning.position)};
+                    placeOrNone(warning.position),
+                    warning.replacement.empty() ? py::object(py::none())
+                                                : py::object(py::bytes(warning.replacement))};
 }
 
 Diagnostic fromFault(const Fault& fault) {
   return Diagnostic{faultKindName(fault.kind()), "error", fault.message(),
-                    placeOrNone(fault.line()), py::none(), placeOrNone(faultPosition(fault))};
+                    placeOrNone(fault.line()), py::none(), placeOrNone(faultPosition(fault)),
+                    py::none()};
 }
 
 // Runs `work` on the bytes of `data` with the interpreter lock let go.
@@ -109,6 +114,9 @@ void addChecks(py::module_& module) {
       .def_readonly("line", &Diagnostic::line)
       .def_readonly("column", &Diagnostic::column)
       .def_readonly("position", &Diagnostic::position)
+      .def_readonly("replacement", &Diagnostic::replacement,
+                    "The line as format writes it (bytes, without a line end) where\n"
+                    "format mends it; None otherwise.")
       .def("__repr__", [](const Diagnostic& self) {
         return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
                py::repr(py::str(self.message)).cast<std::string>() + ">";

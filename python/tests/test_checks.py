@@ -22,6 +22,7 @@ def test_lint_names_the_slip_and_format_mends_it(text, kind, line):
     assert found[0].column is not None and found[0].position is None
     assert found[0].message
     mended = vell.format(text)
+    assert found[0].replacement == mended.split(b"\r\n")[line - 1]
     assert vell.lint(mended) == []
     assert vell.check(mended) == []
     assert [(d.kind, d.line) for d in vell.check(text)] == [(kind, line)]

@@ -29,6 +29,7 @@ class Diagnostic:
     line: Optional[int]
     column: Optional[int]
     position: Optional[int]
+    replacement: Optional[bytes]
 
 def check(data: _Bytes) -> list[Diagnostic]: ...
 def lint(text: _Bytes) -> list[Diagnostic]: ...

@@ -275,6 +275,8 @@ static void safeEditing(const char* examplePath) {
             warning.line == 3 && warning.column >= 1 && warning.mended_by_format &&
             warning.message.size > 0,
         "the indentation of line 3, which format mends");
+  CHECK(warning.replacement.size == 11 && memcmp(warning.replacement.data, "   window {", 11) == 0,
+        "the line as format writes it");
   CHECK(!vell_warnings_get(warnings, 1, &warning), "past the last warning");
   vell_warnings_free(warnings);
 

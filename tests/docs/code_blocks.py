@@ -36,6 +36,7 @@ FENCE = re.compile(r"^(`{3,})(.*)$")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 RUN_HERE = {"sh", "console", "c", "cpp", "python", "json"}
 KNOWN = RUN_HERE | {"cmake", "text"}
+RUN_ELSEWHERE = {"editors.md"}
 
 
 class Block:
@@ -189,7 +190,10 @@ def main():
     args = parser.parse_args()
     args.source = args.source.resolve()
     files = [args.source / "README.md"] + sorted((args.source / "docs").glob("*.md"))
-    blocks = [b for f in files for b in blocks_of(f, args.source)]
+    # docs/editors.md sets up editors: its blocks (sh in editors/vscode, lua
+    # for Neovim, toml for Helix) are run by .ci/editor_docs.py in the editors
+    # stage, where npm and Neovim are at hand. Its links are checked here.
+    blocks = [b for f in files if f.name not in RUN_ELSEWHERE for b in blocks_of(f, args.source)]
 
     if args.quick_start:
         chosen = [b for b in blocks if b.language == "sh" and "quick-start" in b.tags]

@@ -38,5 +38,48 @@ TEST(LeftOpen, TheBracketFaultNamesTheGroupTheIndentationShows) {
   }
 }
 
+TEST(LeftOpen, CheckSaysWhichGroupAndWhereItsClosingLineBelongs) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::uint64_t line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"shown by a sibling's opening line",
+       "XMLB r {\n   a {\n   x = 1 ;\n   b {\n   }\n}\n", 2,
+       "group `a` opened on line 2 is never closed: add `   }` before line 4"},
+      {"shown by a closing line less indented",
+       "XMLB r {\n   a {\n      orc {\n      hp=1 ;\n   }\n}\n", 3,
+       "group `orc` opened on line 3 is never closed: add `      }` before line 5"},
+      {"nothing shows it", "XMLB r {\n   a {\n   }\n", 1,
+       "the root group `r` opened on line 1 is never closed: add `}` at the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<Findings> found = check(c.text);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->fault);
+    EXPECT_EQ(found->fault->line(), c.line);
+    std::vector<const Warning*> open;
+    for (const Warning& w : found->warnings) {
+      if (w.kind == WarningKind::leftOpen) open.push_back(&w);
+    }
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->line, c.line);
+    EXPECT_EQ(open[0]->message, c.message);
+    // Among the other warnings by line.
+    for (std::size_t i = 1; i < found->warnings.size(); ++i) {
+      EXPECT_LE(found->warnings[i - 1].line, found->warnings[i].line);
+    }
+  }
+  // Other bracket faults are no group left open.
+  for (const char* text : {"XMLB r {\n}\n}\n", "XMLB r {\n}\n   a {\n   }\n"}) {
+    const Result<Findings> found = check(text);
+    ASSERT_TRUE(found && found->fault);
+    for (const Warning& w : found->warnings) EXPECT_NE(w.kind, WarningKind::leftOpen) << text;
+  }
+}
+
 }  // namespace
 }  // namespace vell

@@ -33,6 +33,39 @@ TEST(Lint, EachSlipIsOneWarningOnItsLine) {
   }
 }
 
+TEST(Lint, AWarningFormatMendsCarriesTheLineFormatWrites) {
+  for (const testing::Slip& slip : kSlips) {
+    if (!slip.kind) continue;
+    SCOPED_TRACE(std::string("line: \"") + slip.line + "\"");
+    const Result<std::vector<Warning>> warnings = lint(slipText(slip.line, slip.opens));
+    ASSERT_TRUE(warnings);
+    ASSERT_EQ(warnings->size(), 1u);
+    EXPECT_EQ(warnings->front().replacement, formatMends(*slip.kind) ? slip.formatted : "");
+  }
+}
+
+TEST(Format, ClosingLinesAreIndentedLikeTheirGroupsAndTheDataStays) {
+  struct Case {
+    const char* text;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {"XMLB r {\n   a {\n   x = 1 ;\n}\n\n}\n", "XMLB r {\n   a {\n   x = 1 ;\n   }\n\n}\n"},
+      {"XMLB r {\n   a {\n      b {\n         }\n  }\n   }\n",
+       "XMLB r {\n   a {\n      b {\n      }\n   }\n}\n"},
+      {"XMLB r {\r\n   a {\r\n\t}  \r\n}\r\n", "XMLB r {\r\n   a {\r\n   }\r\n}\r\n"},
+      // Text beside the brace is warned about and left as it is.
+      {"XMLB r {\n   a {\n} x\n}\n", "XMLB r {\n   a {\n} x\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Result<std::string> formatted = format(c.text);
+    ASSERT_TRUE(formatted) << formatted.fault().message();
+    EXPECT_EQ(*formatted, c.formatted);
+    EXPECT_EQ(compile(*formatted).value(), compile(c.text).value());
+  }
+}
+
 TEST(Format, EachSlipIsMendedAsMeantAndOnlyTheFirstThreeKindsChange) {
   for (const testing::Slip& slip : kSlips) {
     SCOPED_TRACE(std::string("line: \"") + slip.line + "\"");

@@ -46,7 +46,7 @@ class UsageError : public CommandLine, public ::testing::WithParamInterface<Usag
 TEST_P(UsageError, EndsWithStatusTwoAndTouchesNothing) {
   const UsageCase& c = GetParam();
   const ProcessResult result = vell(c.args, "XMLB piped {\n}\n");
-  const std::set<std::string> commands{"compile", "decompile", "dump", "check", "fmt", "get"};
+  const std::set<std::string> commands{"compile", "decompile", "dump", "check", "fmt", "get", "lsp"};
   const std::string help =
       !c.args.empty() && commands.count(c.args[0]) ? "vell help " + c.args[0] : "vell help";
   EXPECT_TRUE(ended(result, 2, "", "vell: " + c.problem + "; see '" + help + "'\n"));
@@ -93,7 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "give one with -o"},
         UsageCase{"JsonForDecompile",
                   {"decompile", "--json", "x.binb"},
-                  "--json is not used with decompile (use dump --json)"},
+                  "--json is not used with decompile (use dump --to-json)"},
+        // The input form's spelling is not the output form's.
+        UsageCase{"FromJsonForDump", {"dump", "--from-json", "x.binb"},
+                  "--from-json is not used with dump"},
+        UsageCase{"ToJsonForCompile", {"compile", "--to-json", "x.txt"},
+                  "--to-json is not used with compile"},
+        UsageCase{"ToJsonForDecompile", {"decompile", "--to-json", "x.binb"},
+                  "--to-json is not used with decompile (use dump --to-json)"},
+        UsageCase{"CheckFormatOther", {"check", "--format=xml", "x.txt"},
+                  "--format takes json or plain, not 'xml'"},
+        UsageCase{"FormatForCompile", {"compile", "--format=json", "x.txt"},
+                  "unknown option '--format=json'"},
+        UsageCase{"LspWithAFile", {"lsp", "x.txt"}, "lsp takes no FILE and no option but --stdio"},
         UsageCase{"HelpForNoCommand", {"help", "convert"}, "no help for 'convert': no such command"},
         UsageCase{"HelpForTwoCommands", {"help", "dump", "check"}, "help takes one COMMAND at most"},
         UsageCase{"OutputForDump", {"dump", "-o", "x", "a.txt"}, "-o is not used with dump"},

@@ -118,11 +118,14 @@ TEST_F(ToolTest, JsonOfSeveralFilesIsOneLineEachAndCompilesByName) {
   const ProcessResult a = vell({"dump", "--json", "a.txtb"});
   const ProcessResult b = vell({"dump", "--json", "b.txtb"});
   EXPECT_TRUE(ended(vell({"dump", "--json", "a.txtb", "b.txtb"}), 0, a.out + b.out, ""));
+  // The spellings that name the form: the same as --json.
+  EXPECT_TRUE(ended(vell({"dump", "--to-json", "a.txtb"}), 0, a.out, ""));
   // FILE.json compiles to FILE.
   fs::create_directory(at("out"));
   write("out/a.txtb.json", a.out);
   write("out/b.txtb.json", b.out);
-  ASSERT_TRUE(ended(vell({"compile", "--json", "out/a.txtb.json", "out/b.txtb.json"}), 0, "", ""));
+  ASSERT_TRUE(ended(vell({"compile", "--json", "out/a.txtb.json"}), 0, "", ""));
+  ASSERT_TRUE(ended(vell({"compile", "--from-json", "out/b.txtb.json"}), 0, "", ""));
   EXPECT_TRUE(e2e::sameBytes(read("out/a.txtb"), read("a.txtb")));
   EXPECT_TRUE(e2e::sameBytes(read("out/b.txtb"), read("b.txtb")));
 }

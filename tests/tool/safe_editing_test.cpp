@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "slips.hpp"
 #include "tool_runner.hpp"
 #include "vell/vell.hpp"
@@ -65,6 +67,55 @@ TEST_F(SafeEditing, CheckWarnsAboutEachSlipAsTheLibraryDoes) {
     const bool named = err.find(slipName(i) + ":3:") != std::string::npos;
     EXPECT_EQ(named, kSlips[i].kind.has_value()) << kSlips[i].line;
   }
+}
+
+TEST_F(SafeEditing, CheckFormatJsonListsWhatThePlainFormSays) {
+  // Slips of several kinds, a group left open, a binary file with a damaged offset.
+  write("slips.txt", "XMLB game {\n  volume=80;\n   orc {\n   hp = 5\n   elf {\n   }\n}\n");
+  write("clean.txt", "XMLB game {\n}\n");
+  std::string binary = compile("XMLB r {\nk = v ;\n}\n").value();
+  binary[binary.size() - 8] = 'x';  // the pool's first string starts elsewhere
+  write("bent.txtb", binary);
+  const std::vector<std::string> files{"slips.txt", "clean.txt", "bent.txtb"};
+  std::vector<std::string> plainArgs{"check"}, jsonArgs{"check", "--format=json"};
+  plainArgs.insert(plainArgs.end(), files.begin(), files.end());
+  jsonArgs.insert(jsonArgs.end(), files.begin(), files.end());
+  const ProcessResult plain = vell(plainArgs);
+  const ProcessResult json = vell(jsonArgs);
+  EXPECT_EQ(json.exitCode, plain.exitCode);
+  EXPECT_TRUE(plain.out.empty());
+  // Each JSON line, written as the plain form writes it.
+  std::string rebuilt;
+  std::size_t replacements = 0;
+  std::size_t at = 0;
+  while (at < json.out.size()) {
+    const std::size_t end = json.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a JSON line without its line end";
+    const nlohmann::json line = nlohmann::json::parse(json.out.substr(at, end - at));
+    at = end + 1;
+    std::string text = line["file"].get<std::string>();
+    if (!line["line"].is_null()) text += ":" + std::to_string(line["line"].get<int>());
+    if (!line["column"].is_null()) text += ":" + std::to_string(line["column"].get<int>());
+    if (line["severity"] == "warning") {
+      text += ": warning: ";
+      if (line["line"].is_null()) text += "byte " + std::to_string(line["position"].get<int>()) + ": ";
+      text += line["message"].get<std::string>();
+    } else {
+      text += ": " + line["message"].get<std::string>();
+      if (!line["position"].is_null()) text += " at byte " + std::to_string(line["position"].get<int>());
+      if (!line["reason"].is_null()) text += " (" + line["reason"].get<std::string>() + ")";
+    }
+    if (!line["replacement"].is_null()) {
+      ++replacements;
+      EXPECT_NE(line["message"].get<std::string>().find(line["replacement"].get<std::string>()),
+                std::string::npos);
+    }
+    rebuilt += text + "\n";
+  }
+  EXPECT_EQ(rebuilt, plain.err);
+  EXPECT_GE(replacements, 2u);
+  EXPECT_NE(plain.err.find("group `orc` opened on line 3 is never closed: add `   }` before line 5"),
+            std::string::npos) << plain.err;
 }
 
 TEST_F(SafeEditing, FmtMendsEachSlipInPlaceAndLeavesTheOthersUntouched) {

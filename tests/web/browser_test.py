@@ -317,7 +317,7 @@ def main():
             browser.wait_for('document.querySelectorAll(".result")[%d].dataset.warnings !== undefined'
                              % index, what='warnings of ' + name)
             rows = browser.evaluate(
-                '[...document.querySelectorAll(".result")[%d].querySelectorAll(".warnings li")]'
+                '[...document.querySelectorAll(".result")[%d].querySelectorAll(".warnings li .said")]'
                 '.map((row) => row.textContent)' % index)
             if vell_warns:
                 check(rows == expected[name]['warnings'],
@@ -328,6 +328,12 @@ def main():
             else:
                 check(rows == [], '%s: no warnings: %r' % (name, rows))
         index = list(files).index('slips.txt')
+        # The slip's row offers its line as the formatter writes it.
+        mended_line = browser.evaluate(
+            '[...document.querySelectorAll(".result")[%d].querySelectorAll(".warnings li code.mended-line")]'
+            '.map((code) => code.textContent)' % index)
+        check(mended_line == [MENDED.decode().split('\r\n')[2]],
+              'slips.txt: the mended line offered: %r' % mended_line)
         browser.evaluate('document.querySelectorAll(".result")[%d].querySelector("button.format")'
                          '.click()' % index)
         browser.wait_for('document.querySelectorAll(".result")[%d].querySelector('
