@@ -23,24 +23,20 @@ namespace {
 using vell::Fault;
 using vell::FaultKind;
 
+// A warning kind's C code is its number plus one: the codes are fixed, and
+// kinds are only ever added, at the end.
+static_assert(VELL_WARNING_INDENTATION == int(vell::WarningKind::indentation) + 1 &&
+                  VELL_WARNING_ROOT_NAME == int(vell::WarningKind::rootName) + 1 &&
+                  VELL_WARNING_OFFSET_NAMES_NO_STRING ==
+                      int(vell::WarningKind::offsetNamesNoString) + 1 &&
+                  VELL_WARNING_NOT_TEXTABLE == int(vell::WarningKind::notTextable) + 1 &&
+                  VELL_WARNING_NOTE_HOLDS_DATA == int(vell::WarningKind::noteHoldsData) + 1 &&
+                  VELL_WARNING_LEFT_OPEN == int(vell::WarningKind::leftOpen) + 1,
+              "each warning kind has the C code of its number plus one");
+
 vell_warning_kind codeOf(vell::WarningKind kind) {
-  switch (kind) {
-    case vell::WarningKind::indentation: return VELL_WARNING_INDENTATION;
-    case vell::WarningKind::separator: return VELL_WARNING_SEPARATOR;
-    case vell::WarningKind::terminator: return VELL_WARNING_TERMINATOR;
-    case vell::WarningKind::edgeSpace: return VELL_WARNING_EDGE_SPACE;
-    case vell::WarningKind::ignoredText: return VELL_WARNING_IGNORED_TEXT;
-    case vell::WarningKind::braceInLine: return VELL_WARNING_BRACE_IN_LINE;
-    case vell::WarningKind::keyword: return VELL_WARNING_KEYWORD;
-    case vell::WarningKind::rootName: return VELL_WARNING_ROOT_NAME;
-    case vell::WarningKind::offsetNamesNoString: return VELL_WARNING_OFFSET_NAMES_NO_STRING;
-    case vell::WarningKind::offsetPastEnd: return VELL_WARNING_OFFSET_PAST_END;
-    case vell::WarningKind::linkOutsideRecords: return VELL_WARNING_LINK_OUTSIDE_RECORDS;
-    case vell::WarningKind::notTextable: return VELL_WARNING_NOT_TEXTABLE;
-    case vell::WarningKind::noteHoldsData: return VELL_WARNING_NOTE_HOLDS_DATA;
-    case vell::WarningKind::leftOpen: return VELL_WARNING_LEFT_OPEN;
-  }
-  return VELL_WARNING_OTHER;
+  if (kind > vell::WarningKind::leftOpen) return VELL_WARNING_OTHER;
+  return vell_warning_kind(int(kind) + 1);
 }
 
 std::string_view view(const char* bytes, size_t size) {

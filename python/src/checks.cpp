@@ -36,37 +36,24 @@ py::object placeOrNone(std::uint64_t place) {
   return place == 0 ? py::object(py::none()) : py::object(py::int_(place));
 }
 
-const char* warningName(WarningKind kind) {
-  switch (kind) {
-    case WarningKind::indentation: return "indentation";
-    case WarningKind::separator: return "separator";
-    case WarningKind::terminator: return "terminator";
-    case WarningKind::edgeSpace: return "edge_space";
-    case WarningKind::ignoredText: return "ignored_text";
-    case WarningKind::braceInLine: return "brace_in_line";
-    case WarningKind::keyword: return "keyword";
-    case WarningKind::rootName: return "root_name";
-    case WarningKind::offsetNamesNoString: return "offset_names_no_string";
-    case WarningKind::offsetPastEnd: return "offset_past_end";
-    case WarningKind::linkOutsideRecords: return "link_outside_records";
-    case WarningKind::notTextable: return "not_textable";
-    case WarningKind::noteHoldsData: return "note_holds_data";
-    case WarningKind::leftOpen: return "left_open";
-  }
-  return "other";
-}
-
 Diagnostic fromWarning(const Warning& warning) {
-  return Diagnostic{warningName(warning.kind), "warning",           warning.message,
-                    placeOrNone(warning.line),  placeOrNone(warning.column),
+  return Diagnostic{std::string(warningKindName(warning.kind)),
+                    "warning",
+                    warning.message,
+                    placeOrNone(warning.line),
+                    placeOrNone(warning.column),
                     placeOrNone(warning.position),
                     warning.replacement.empty() ? py::object(py::none())
                                                 : py::object(py::bytes(warning.replacement))};
 }
 
 Diagnostic fromFault(const Fault& fault) {
-  return Diagnostic{faultKindName(fault.kind()), "error", fault.message(),
-                    placeOrNone(fault.line()), py::none(), placeOrNone(faultPosition(fault)),
+  return Diagnostic{faultKindName(fault.kind()),
+                    "error",
+                    fault.message(),
+                    placeOrNone(fault.line()),
+                    py::none(),
+                    placeOrNone(faultPosition(fault)),
                     py::none()};
 }
 
@@ -89,7 +76,8 @@ std::vector<Diagnostic> warningsOrRaise(const Result<std::vector<Warning>>& foun
 // Everything wrong with a text source or a binary file, faults included:
 // the library's one check, as `vell check` gives it.
 std::vector<Diagnostic> check(py::handle data) {
-  Result<Findings> found = unlocked(data, [](std::string_view bytes) { return vell::check(bytes); });
+  Result<Findings> found =
+      unlocked(data, [](std::string_view bytes) { return vell::check(bytes); });
   if (!found) raise(found.fault());
   std::vector<Diagnostic> out;
   if (found->fault) {
@@ -132,7 +120,9 @@ void addChecks(py::module_& module) {
              "lint's warnings.");
   module.def(
       "lint",
-      [](py::handle text) { return warningsOrRaise(unlocked(text, [](std::string_view b) { return lint(b); })); },
+      [](py::handle text) {
+        return warningsOrRaise(unlocked(text, [](std::string_view b) { return lint(b); }));
+      },
       py::arg("text"),
       "lint(text) -> list[Diagnostic]\n\n"
       "Every line of a text source that will not read back as its author\n"
