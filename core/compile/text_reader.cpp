@@ -154,12 +154,7 @@ std::optional<Fault> TextSourceReader::finish() {
   }
   // Only carriage returns, or nothing at all.
   if (lineNumber_ == 0) return Fault(FaultKind::textBlank);
-  if (surplusClosingLine_ != 0) return Fault(FaultKind::bracketCount, surplusClosingLine_);
-  if (!open_.empty()) {
-    return Fault(FaultKind::bracketCount,
-                 leftOpenLine_ != 0 ? leftOpenLine_ : open_.back().openingLine);
-  }
-  return std::nullopt;
+  return brackets_.unbalanced();
 }
 
 void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
@@ -206,35 +201,29 @@ void TextSourceReader::rootLine(std::string_view text) {
 void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t equalsAt) {
   switch (kind) {
     case LineKind::opening: {
-      if (open_.empty()) {
+      const std::size_t depth = brackets_.depth();
+      if (depth == 0) {
         fault_ = Fault(FaultKind::bracketCount, lineNumber_);
         return;
       }
-      const std::size_t depth = open_.size();
       if (text.size() < kIndentPerLevel * depth) {
         fault_ = Fault(FaultKind::indentation, lineNumber_);
         return;
       }
-      const std::size_t indent = leadingSpaces(text);
-      noteLeftOpen(openingShowsLeftOpen(indent, open_.back().indent));
-      openGroup(childGroupName(text, depth), indent);
+      openGroup(childGroupName(text, depth), leadingSpaces(text));
       return;
     }
     case LineKind::closing:
-      if (!open_.empty()) {
-        noteLeftOpen(closingShowsLeftOpen(leadingSpaces(text), open_.back().indent));
-        closeGroup();
-      } else if (surplusClosingLine_ == 0) {
-        surplusClosingLine_ = lineNumber_;
-      }
+      if (brackets_.depth() != 0) closeGroup();
+      brackets_.close(lineNumber_, leadingSpaces(text));
       return;
     case LineKind::attribute: {
-      if (open_.empty()) {
+      if (brackets_.depth() == 0) {
         fault_ = Fault(FaultKind::bracketCount, lineNumber_);
         return;
       }
       AttributeCut cut;
-      if (auto cutFault = cutAttribute(text, open_.size() - 1, equalsAt, cut)) {
+      if (auto cutFault = cutAttribute(text, brackets_.depth() - 1, equalsAt, cut)) {
         fault_ = Fault(*cutFault, lineNumber_);
         return;
       }
@@ -249,17 +238,13 @@ void TextSourceReader::openGroup(std::string_view name, std::size_t indent) {
   const auto id = std::uint32_t(tree_.groups.size());
   tree_.groups.push_back({0, 0, 0, 0});
   numberLater(name, id, StringUse::groupName);
-  open_.push_back({id, 0, 0, false, lineNumber_, indent});
+  brackets_.open(lineNumber_, indent, {id, 0, 0, false});
   recordBytes_ += kRecordFixedSize;
-}
-
-void TextSourceReader::noteLeftOpen(bool shows) {
-  if (shows && leftOpenLine_ == 0 && open_.size() > 1) leftOpenLine_ = open_.back().openingLine;
 }
 
 void TextSourceReader::addAttribute(std::string_view key, std::string_view value) {
   recordBytes_ += kPairSize;
-  OpenGroup& group = open_.back();
+  OpenGroup& group = brackets_.innermost().entry;
   FlatArray<TextAttribute>& attributes = tree_.attributes;
   if (!group.split) {
     if (group.count == 0) group.first = std::uint32_t(attributes.size());
@@ -276,17 +261,17 @@ void TextSourceReader::addAttribute(std::string_view key, std::string_view value
   // The rare attribute after a child group is numbered at once.
   numberPending();
   const TextAttribute attribute{tree_.strings.intern(key), tree_.strings.intern(value)};
-  const std::size_t level = open_.size() - 1;
+  const std::size_t level = brackets_.depth() - 1;
   if (waiting_.size() <= level) waiting_.resize(level + 1);
   waiting_[level].push_back(attribute);
 }
 
 void TextSourceReader::closeGroup() {
-  OpenGroup& group = open_.back();
+  OpenGroup& group = brackets_.innermost().entry;
   if (group.split) {
     numberPending();
     FlatArray<TextAttribute>& attributes = tree_.attributes;
-    std::vector<TextAttribute>& waiting = waiting_[open_.size() - 1];
+    std::vector<TextAttribute>& waiting = waiting_[brackets_.depth() - 1];
     const std::size_t moved = attributes.size();
     attributes.reserve(moved + group.count + waiting.size());
     for (std::uint32_t i = 0; i < group.count; ++i)
@@ -300,7 +285,6 @@ void TextSourceReader::closeGroup() {
   closed.firstAttribute = group.first;
   closed.attributeCount = group.count;
   closed.end = std::uint32_t(tree_.groups.size());
-  open_.pop_back();
 }
 
 void TextSourceReader::numberLater(std::string_view text, std::uint32_t index, StringUse use) {

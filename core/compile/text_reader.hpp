@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bracket_tracker.hpp"
 #include "format/text_layout.hpp"
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
@@ -45,17 +46,6 @@ std::optional<FaultKind> cutAttribute(std::string_view line, std::size_t depth,
 
 // The number of spaces a line starts with.
 std::size_t leadingSpaces(std::string_view line);
-
-// Which group was left without its closing line, as the indentation tells
-// it: an opening line indented no deeper than the innermost open group, or a
-// closing line indented less than it, shows that group was left open (when
-// it is not the root, whose line the bracket fault names anyway).
-inline bool openingShowsLeftOpen(std::size_t indent, std::size_t innermostIndent) {
-  return indent <= innermostIndent;
-}
-inline bool closingShowsLeftOpen(std::size_t indent, std::size_t innermostIndent) {
-  return indent < innermostIndent;
-}
 
 // A line as found in the text: where it ends and what the one pass over its
 // bytes saw.
@@ -94,17 +84,12 @@ class TextSourceReader {
     std::uint32_t first;
     std::uint32_t count;  // in the first run
     bool split;
-    std::uint64_t openingLine;
-    std::size_t indent;  // spaces in front of the opening line
   };
 
   void take(const RawLine& raw, bool endsInLineFeed);
   void rootLine(std::string_view text);
   void line(std::string_view text, LineKind kind, std::size_t equalsAt);
   void openGroup(std::string_view name, std::size_t indent);
-  // Notes the innermost open group as left open when `shows` and no earlier
-  // line showed one.
-  void noteLeftOpen(bool shows);
   void addAttribute(std::string_view key, std::string_view value);
   void closeGroup();
 
@@ -128,13 +113,11 @@ class TextSourceReader {
   std::uint64_t expectedBytes_ = 0;
   std::uint64_t bytesBefore_ = 0;  // in the pieces before this one
   std::uint64_t bytesDone_ = 0;    // through the last line taken
-  std::vector<OpenGroup> open_;
+  BracketTracker<OpenGroup> brackets_;
   std::vector<std::vector<TextAttribute>> waiting_;  // by level
   std::string carry_;    // a line begun in an earlier piece
   std::string cleaned_;  // a line without its carriage returns
   std::uint64_t lineNumber_ = 0;
-  std::uint64_t surplusClosingLine_ = 0;
-  std::uint64_t leftOpenLine_ = 0;  // opening line of the group first shown left open
   std::uint64_t recordBytes_ = 0;
   std::optional<Fault> fault_;
   bool ended_ = false;  // a 0x1A byte was read

@@ -162,14 +162,12 @@ std::optional<LineFinding> checkRootLine(std::string_view line) {
   return std::nullopt;
 }
 
-namespace {
-
-// A note: a line whose first characters past its indentation are "#" or
-// "//". The reader ignores it as long as it holds no "{", "}" or "=".
 bool startsAsNote(std::string_view line) {
   const std::string_view text = line.substr(blankPrefix(line));
   return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
 }
+
+namespace {
 
 // A note that holds a brace or an "=" is data in disguise: the reader takes
 // it as the line `readAs` says.

@@ -20,6 +20,11 @@ struct LineFinding {
   std::string mended;  // for the kinds format mends: the whole line, without line end
 };
 
+// A note: a line whose first characters past its indentation (spaces and
+// tabs) are "#" or "//". The reader ignores it as long as it holds no "{",
+// "}" or "=".
+bool startsAsNote(std::string_view line);
+
 // Each takes the line as the reader sees it (no carriage returns).
 std::optional<LineFinding> checkRootLine(std::string_view line);
 // `depth`: the depth of the group the line opens (1 for a child of the root).

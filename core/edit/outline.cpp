@@ -4,7 +4,9 @@
 
 #include <new>
 
+#include "compile/bracket_tracker.hpp"
 #include "compile/text_reader.hpp"
+#include "line_check.hpp"
 #include "source_lines.hpp"
 
 namespace vell {
@@ -12,13 +14,6 @@ namespace vell {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-bool isNote(std::string_view line) {
-  std::size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  const std::string_view text = line.substr(start);
-  return text.substr(0, 1) == "#" || text.substr(0, 2) == "//";
-}
 
 class OutlineWalk {
  public:
@@ -32,38 +27,40 @@ class OutlineWalk {
       return;
     }
     detail::splitFirstWord(text);  // the keyword, never compared
-    openGroup(std::string(detail::splitFirstWord(text)), 1);
+    openGroup(std::string(detail::splitFirstWord(text)), 1, 0);
     out_.lines.back().role = LineRole::root;
   }
 
   void line(std::uint64_t number, std::string_view text) {
     if (stopped_) return add(LineRole::unread, kNone);
     const detail::LineClass kind = detail::classifyLine(text);
-    const bool open = !open_.empty();
+    const std::size_t depth = brackets_.depth();
     switch (kind.kind) {
       case detail::LineKind::opening: {
-        const std::size_t depth = open_.size();
-        if (!open || text.size() < detail::kIndentPerLevel * depth) return stop();
-        return openGroup(std::string(detail::childGroupName(text, depth)), number);
+        if (depth == 0 || text.size() < detail::kIndentPerLevel * depth) return stop();
+        return openGroup(std::string(detail::childGroupName(text, depth)), number,
+                         detail::leadingSpaces(text));
       }
-      case detail::LineKind::closing:
-        if (!open) return add(LineRole::unread, kNone);
-        out_.groups[open_.back()].closingLine = number;
-        add(LineRole::closing, open_.back());
-        open_.pop_back();
+      case detail::LineKind::closing: {
+        if (depth == 0) return add(LineRole::unread, kNone);
+        const std::size_t group = brackets_.innermost().entry;
+        out_.groups[group].closingLine = number;
+        add(LineRole::closing, group);
+        brackets_.close(number, detail::leadingSpaces(text));
         return;
+      }
       case detail::LineKind::attribute: {
         detail::AttributeCut cut;
-        if (!open || detail::cutAttribute(text, open_.size() - 1, kind.equalsAt, cut)) {
+        if (depth == 0 || detail::cutAttribute(text, depth - 1, kind.equalsAt, cut)) {
           return stop();
         }
         add(LineRole::attribute, out_.attributes.size());
-        out_.attributes.push_back(
-            {std::string(cut.key), std::string(cut.value), number, open_.back()});
+        out_.attributes.push_back({std::string(cut.key), std::string(cut.value), number,
+                                   brackets_.innermost().entry});
         return;
       }
       case detail::LineKind::other:
-        return add(isNote(text) ? LineRole::note : LineRole::ignored, kNone);
+        return add(detail::startsAsNote(text) ? LineRole::note : LineRole::ignored, kNone);
     }
   }
 
@@ -76,15 +73,16 @@ class OutlineWalk {
     add(LineRole::unread, kNone);
   }
 
-  void openGroup(std::string name, std::uint64_t line) {
-    const std::size_t parent = open_.empty() ? kNone : open_.back();
+  void openGroup(std::string name, std::uint64_t line, std::size_t indent) {
+    const std::size_t depth = brackets_.depth();
+    const std::size_t parent = depth == 0 ? kNone : brackets_.innermost().entry;
     add(LineRole::opening, out_.groups.size());
-    out_.groups.push_back({std::move(name), line, 0, open_.size(), parent});
-    open_.push_back(out_.groups.size() - 1);
+    out_.groups.push_back({std::move(name), line, 0, depth, parent});
+    brackets_.open(line, indent, out_.groups.size() - 1);
   }
 
   Outline& out_;
-  std::vector<std::size_t> open_;
+  detail::BracketTracker<std::size_t> brackets_;  // each open group's index in out_.groups
   bool stopped_ = false;
 };
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "compile/bracket_tracker.hpp"
 #include "line_check.hpp"
 #include "source_lines.hpp"
 #include "vell/fault.hpp"
@@ -39,25 +39,10 @@ class TextCheck {
   std::optional<Warning> leftOpenWarning() const;
 
  private:
-  struct OpenGroup {
-    std::uint64_t openingLine;
-    std::size_t indent;
-    std::string name;  // as the reader takes it
-  };
-  // Where a group's closing line belongs, as the indentation shows it.
-  struct LeftOpen {
-    OpenGroup group;
-    std::size_t depth;
-    std::uint64_t shownOn;  // the line the closing line belongs before
-  };
-  void noteLeftOpen(bool shows, std::uint64_t line);
-
   SourceLines lines_;
-  std::vector<OpenGroup> open_;
+  BracketTracker<std::string> brackets_;  // each open group's name, as the reader takes it
   std::uint64_t lineCount_ = 0;
   std::optional<Fault> firstFault_;  // found at a line; reading would stop there
-  std::uint64_t surplusClosingLine_ = 0;
-  std::optional<LeftOpen> leftOpen_;
   std::optional<std::size_t> closedDepth_;
 };
 

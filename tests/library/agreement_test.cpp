@@ -177,7 +177,7 @@ TEST(Agreement, DamagedFilesGiveTheSameMessageInTheProgram) {
 // Where a binary file is expected, a text source is named as one; read as
 // the programs read, it is the damaged binary file they take it for.
 TEST(Agreement, ATextSourceIsNamedAsOneWhereABinaryFileIsExpected) {
-  for (const std::string text : {std::string("XMLB r {\r\n}\r\n"), std::string("abc"),
+  for (const std::string& text : {std::string("XMLB r {\r\n}\r\n"), std::string("abc"),
                                  testing::readFile(fs::path(VELL_EXAMPLES_DIR) / "config.txt")}) {
     EXPECT_EQ(detect(text), Form::text) << text;
     const Result<std::string> decompiled = decompile(text);

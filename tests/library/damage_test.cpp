@@ -53,7 +53,9 @@ TEST(Damage, EveryCutAndChangeIsRefusedOrReadAsTheProgramsReadIt) {
         const Result<std::string> text = decompile(*again);
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, *strict);
-        if (found->form == Form::binary) EXPECT_FALSE(found->fault);
+        if (found->form == Form::binary) {
+          EXPECT_FALSE(found->fault);
+        }
         continue;
       }
       ++refused;

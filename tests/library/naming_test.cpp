@@ -27,7 +27,9 @@ TEST(Naming, CompiledAndDecompiledNames) {
     EXPECT_EQ(compiledName(c.input), c.compiled);
     EXPECT_EQ(decompiledName(c.input), c.decompiled);
     EXPECT_EQ(hasCompiledMark(c.input), c.marked);
-    if (c.marked) EXPECT_EQ(compiledName(decompiledName(c.input)), c.input);
+    if (c.marked) {
+      EXPECT_EQ(compiledName(decompiledName(c.input)), c.input);
+    }
   }
 }
 

@@ -180,7 +180,9 @@ TEST(Find, EveryGroupsPathLeadsBackToItAndIndexesCountSiblingsOfOneName) {
         const std::optional<Group> found =
             document->root().find(name + "[" + std::to_string(n) + "]");
         ASSERT_EQ(found.has_value(), expected.has_value()) << sample.name << ": " << name << n;
-        if (found) EXPECT_EQ(*found, walk[*expected]) << sample.name << ": " << name << n;
+        if (found) {
+          EXPECT_EQ(*found, walk[*expected]) << sample.name << ": " << name << n;
+        }
       }
     }
   }

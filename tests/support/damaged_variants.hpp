@@ -26,7 +26,7 @@ inline std::vector<std::string> damagedVariants(const std::string& sound) {
     out.push_back(sound.substr(0, record));
   }
   for (std::size_t i = 0; i < poolStart; ++i) {
-    for (const unsigned char change : {0x01, 0x80, 0xFF}) {
+    for (const unsigned change : {0x01u, 0x80u, 0xFFu}) {
       std::string bytes = sound;
       bytes[i] = char(std::uint8_t(bytes[i]) ^ change);
       out.push_back(bytes);
