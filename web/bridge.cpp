@@ -4,8 +4,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -35,11 +33,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE vell_code vell_web_json(const char* binary, size
         size ? std::string_view(binary, size) : std::string_view(),
         reading == VELL_READ_LENIENT ? vell::Reading::lenient : vell::Reading::strict);
     if (!json) return vell::reportToC(json.fault(), fault);
-    char* block = static_cast<char*>(std::malloc(json->size() + 1));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, json->data(), json->size());
-    *out = vell_bytes{block, json->size()};
-    return vell::reportToC(std::nullopt, fault);
+    return vell::handOverToC(*json, out, fault);
   } catch (const std::bad_alloc&) {
     return vell::reportToC(vell::Fault(vell::FaultKind::outOfMemory), fault);
   }

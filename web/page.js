@@ -18,12 +18,6 @@ let current = null;            // the id being converted
 let nextId = 1;
 let shownTree = null;          // {item, names, parents, ...}
 
-// Names as the drop-a-file programs give them: compiling appends "b",
-// decompiling drops the name's last character.
-function outputName(name, binary) {
-  return binary ? name.slice(0, -1) : name + 'b';
-}
-
 function bytesText(count) {
   return count.toLocaleString('en-US') + (count === 1 ? ' byte' : ' bytes');
 }
@@ -78,10 +72,14 @@ function onWorkerMessage(message) {
     case 'done':
       if (message.quiet) break;
       workerFiles.add(message.id);
-      if (message.fault) finishFault(item, message.fault, message.context || [], message.binary);
+      if (message.fault) finishFault(item, message.fault, message.context || [], message.binary,
+                                       message.outputName);
       else finishOutput(item, message);
       current = null;
       pump();
+      break;
+    case 'paths':
+      showPaths(item, message);
       break;
     case 'tree':
       if (message.fault) showFault(item, message.fault, []);
@@ -124,13 +122,13 @@ function pump() {
 
 // Asks the worker about a file, first giving it the file again if a new
 // worker has taken over since it was converted.
-function ask(item, type) {
+function ask(item, type, details = {}) {
   if (!workerFiles.has(item.id)) {
     worker.postMessage({type: 'convert', id: item.id, file: item.file, quiet: true,
                         lenient: item.lenient});
     workerFiles.add(item.id);
   }
-  worker.postMessage({type, id: item.id});
+  worker.postMessage({type, id: item.id, ...details});
 }
 
 function addFiles(fileList) {
@@ -163,7 +161,7 @@ function button(label, action, className) {
 
 function finishOutput(item, message) {
   item.binary = message.binary;
-  const name = outputName(item.file.name, message.binary);
+  const name = message.outputName;
   item.node.dataset.direction = message.binary ? 'decompile' : 'compile';
   item.node.querySelector('.output-name').textContent = name;
   item.node.querySelector('.sizes').textContent =
@@ -268,12 +266,12 @@ function showWarnings(item, message) {
   }
 }
 
-function finishFault(item, fault, context, binary) {
+function finishFault(item, fault, context, binary, outputName) {
   item.node.classList.add('failed');
   item.faultLine = fault.line;
   if (binary !== undefined) {
     item.node.dataset.direction = binary ? 'decompile' : 'compile';
-    item.node.querySelector('.output-name').textContent = outputName(item.file.name, binary);
+    item.node.querySelector('.output-name').textContent = outputName;
   }
   item.state.textContent = 'not converted';
   showFault(item, fault, context);
@@ -305,15 +303,7 @@ function showTree(item, tree) {
     const parent = tree.parents[group];
     (children[parent] ||= []).push(group);
   }
-  // Each group's place among the siblings of its name, and how many share it.
-  const named = new Map();
-  const nth = new Uint32Array(count);
-  for (let group = 1; group < count; ++group) {
-    const key = siblingKey(tree.parents[group], tree.names[group]);
-    nth[group] = named.get(key) || 0;
-    named.set(key, nth[group] + 1);
-  }
-  shownTree = {item, ...tree, children, named, nth};
+  shownTree = {item, ...tree, children};
   $('tree-file').textContent = item.file.name;
   $('tree-view').hidden = false;
   $('filter').value = '';
@@ -325,27 +315,37 @@ function showTree(item, tree) {
   $('tree-view').scrollIntoView({block: 'start'});
 }
 
-function siblingKey(parent, name) {
-  return `${parent}\u0000${name}`;
-}
-
-// A group's path as the library's find() takes it from the root and gives it
-// back (Group::path): the names below the root joined by "/", each with "\",
-// "/" and "[" escaped by a backslash, and "[n]" where siblings share the name
-// (level/enemy[1] is the second enemy of level).
-function pathOf(group) {
-  const steps = [];
-  for (let at = group; at !== 0; at = shownTree.parents[at]) {
-    const name = shownTree.names[at];
-    const step = name.replace(/[\\/[]/g, '\\$&');
-    const shared = shownTree.named.get(siblingKey(shownTree.parents[at], name)) > 1;
-    steps.push(shared ? `${step}[${shownTree.nth[at]}]` : step);
-  }
-  return steps.reverse().join('/');
-}
+// Paths come from the library (the worker's open document), as its find()
+// takes them back: "level/enemy[1]" is the second enemy of level. Each ask
+// is numbered so that an answer to an older filter is let go.
+let pathRequest = 0;
+const COPY = 'copy';
 
 function copyPath(group) {
-  const path = pathOf(group);
+  ask(shownTree.item, 'paths', {groups: [group], request: COPY});
+}
+
+function showPaths(item, message) {
+  if (!shownTree || shownTree.item !== item) return;
+  if (message.fault) {
+    setStatus(`No path: ${message.fault.message}`);
+    return;
+  }
+  if (message.request === COPY) {
+    copyText(message.paths[0]);
+    return;
+  }
+  if (message.request !== pathRequest) return;
+  const rows = new Map([...$('matches').children].map((row) => [Number(row.dataset.group), row]));
+  message.groups.forEach((group, i) => {
+    const shown = rows.get(group) && rows.get(group).querySelector('.path.pending');
+    if (!shown) return;
+    shown.textContent = message.paths[i];
+    shown.classList.remove('pending');
+  });
+}
+
+function copyText(path) {
   const done = () => setStatus(`Copied path ${path}`);
   if (navigator.clipboard && navigator.clipboard.writeText) {
     navigator.clipboard.writeText(path).then(done, () => copyByCommand(path, done));
@@ -449,6 +449,7 @@ function filter(query) {
   }
   const has = (text) => text.toLowerCase().includes(wanted);
   let found = 0;
+  const pending = [];
   for (let group = 0; group < shownTree.names.length; ++group) {
     let detail = null;
     if (!has(shownTree.names[group])) {
@@ -466,7 +467,13 @@ function filter(query) {
     row.dataset.group = group;
     const path = document.createElement('span');
     path.className = 'path';
-    path.textContent = group === 0 ? `${shownTree.names[0]} (the root)` : pathOf(group);
+    if (group === 0) {
+      path.textContent = `${shownTree.names[0]} (the root)`;
+    } else {
+      path.textContent = shownTree.names[group];  // until the worker gives its path
+      path.classList.add('pending');
+      pending.push(group);
+    }
     row.append(path);
     if (detail !== null) {
       const what = document.createElement('span');
@@ -478,6 +485,8 @@ function filter(query) {
     if (group !== 0) row.append(button('Copy path', () => copyPath(group), 'copy'));
     list.append(row);
   }
+  pathRequest += 1;
+  if (pending.length) ask(shownTree.item, 'paths', {groups: pending, request: pathRequest});
   $('filter-count').textContent = found > MATCHES_SHOWN
       ? `${found.toLocaleString('en-US')} groups match, the first ${MATCHES_SHOWN} shown`
       : `${found.toLocaleString('en-US')} ${found === 1 ? 'group matches' : 'groups match'}`;

@@ -29,8 +29,10 @@ const WARNING_MENDED = 40;
 const WARNING_REPLACEMENT = 44;
 
 let vell = null;
-const files = new Map();  // id -> {name, input, size, binary, binarySize, output}
+// id -> {name, input, size, binary, binarySize, output, document}
+const files = new Map();
 const utf8 = new TextDecoder('utf-8');
+const toUtf8 = new TextEncoder();
 
 function heap() { return vell.HEAPU8; }
 function u32(pointer) { return new DataView(heap().buffer).getUint32(pointer, true); }
@@ -59,6 +61,29 @@ function describe(code) {
 }
 
 function text(pointer, size) { return utf8.decode(heap().subarray(pointer, pointer + size)); }
+
+// Bytes the library made (a vell_bytes at `pointer`) as text, given back.
+function takeText(pointer) {
+  const made = text(u32(pointer), u32(pointer + 4));
+  vell._vell_bytes_free(pointer);
+  return made;
+}
+
+const VELL_FORM_BINARY = 1;
+const VELL_FORM_TEXT = 2;
+
+// The name the drop-a-file programs give the output of a file so named.
+function outputName(name, binary) {
+  const bytes = toUtf8.encode(name);
+  const scratch = vell._malloc(8 + bytes.length);
+  if (!scratch) return '';
+  heap().set(bytes, scratch + 8);
+  const code = vell._vell_output_name(scratch + 8, bytes.length,
+                                      binary ? VELL_FORM_BINARY : VELL_FORM_TEXT, scratch);
+  const made = code === VELL_OK ? takeText(scratch) : '';
+  vell._free(scratch);
+  return made;
+}
 
 // The text around a fault's line (lines end at line feeds; carriage returns
 // are not shown), so that the page can show where the fault is.
@@ -122,7 +147,7 @@ async function convert({id, file, quiet, lenient}) {
     return;
   }
   const reading = lenient ? VELL_READ_LENIENT : VELL_READ_STRICT;
-  const entry = {name: file.name, input, size: file.size, binary: 0, binarySize: 0, output: 0,
+  const entry = {name: file.name, input, size: file.size, binary: 0, binarySize: 0, output: 0, document: 0,
                  reading};
   files.set(id, entry);
   const binary = vell._vell_is_binary(input, file.size) !== 0;
@@ -140,7 +165,8 @@ async function convert({id, file, quiet, lenient}) {
   const code = binary ? vell._vell_decompile_read(input, file.size, reading, output, fault)
                       : vell._vell_compile(input, file.size, output, fault);
   const milliseconds = performance.now() - started;
-  const result = {type: 'done', id, quiet, binary, milliseconds, inputSize: file.size};
+  const result = {type: 'done', id, quiet, binary, milliseconds, inputSize: file.size,
+                  outputName: outputName(file.name, binary)};
   if (code !== VELL_OK) {
     result.fault = readFault(fault);
     result.context = binary ? [] : contextOf(entry, result.fault.line);
@@ -235,22 +261,30 @@ function format({id}) {
   postMessage({type: 'format', id, bytes}, [bytes]);
 }
 
+// The file's binary as a document, opened the first time it is asked for
+// and kept until the file is released: {document} or {fault}.
+function documentOf(entry) {
+  if (entry.document) return {document: entry.document};
+  const scratch = vell._malloc(4 + FAULT_SIZE);
+  const code = vell._vell_document_open_read(entry.binary, entry.binarySize, entry.reading,
+                                            scratch, scratch + 4);
+  const opened = code === VELL_OK ? {document: u32(scratch)} : {fault: readFault(scratch + 4)};
+  vell._free(scratch);
+  if (opened.document) entry.document = opened.document;
+  return opened;
+}
+
 // The whole tree as flat arrays, groups in document order: a group's
 // children follow it, in order, each naming it as parent.
 function tree({id}) {
   const entry = files.get(id);
-  const scratch = vell._malloc(4 + 8 + 8 + 8 + FAULT_SIZE);
-  const [documentAt, nameAt, keyAt, valueAt, faultAt] =
-      [scratch, scratch + 4, scratch + 12, scratch + 20, scratch + 28];
-  const code = vell._vell_document_open_read(entry.binary, entry.binarySize, entry.reading,
-                                            documentAt, faultAt);
-  if (code !== VELL_OK) {
-    const fault = readFault(faultAt);
-    vell._free(scratch);
+  const {document, fault} = documentOf(entry);
+  if (fault) {
     postMessage({type: 'tree', id, fault});
     return;
   }
-  const document = u32(documentAt);
+  const scratch = vell._malloc(8 + 8 + 8);
+  const [nameAt, keyAt, valueAt] = [scratch, scratch + 8, scratch + 16];
   const count = vell._vell_document_group_count(document) >>> 0;
   const names = new Array(count);
   const parents = new Uint32Array(count);
@@ -270,10 +304,25 @@ function tree({id}) {
     }
   }
   firstAttribute[count] = keys.length;
-  vell._vell_document_close(document);
   vell._free(scratch);
   postMessage({type: 'tree', id, names, parents, firstAttribute, keys, values, noGroup: NO_GROUP},
               [parents.buffer, firstAttribute.buffer]);
+}
+
+// The paths that name `groups` alone, as the library's find() takes them:
+// for the filter's matches, or the one path a "Copy path" asks for.
+function paths({id, groups, request}) {
+  const entry = files.get(id);
+  const {document, fault} = documentOf(entry);
+  if (fault) {
+    postMessage({type: 'paths', id, request, fault});
+    return;
+  }
+  const scratch = vell._malloc(8);
+  const found = groups.map((group) =>
+      vell._vell_group_path(document, group, scratch) === VELL_OK ? takeText(scratch) : '');
+  vell._free(scratch);
+  postMessage({type: 'paths', id, request, groups, paths: found});
 }
 
 function json({id}) {
@@ -297,6 +346,7 @@ function json({id}) {
 function release({id}) {
   const entry = files.get(id);
   if (!entry) return;
+  if (entry.document) vell._vell_document_close(entry.document);
   if (entry.output) {
     vell._vell_bytes_free(entry.output);
     vell._free(entry.output);
@@ -305,7 +355,7 @@ function release({id}) {
   files.delete(id);
 }
 
-const handlers = {convert, tree, json, format, release};
+const handlers = {convert, tree, paths, json, format, release};
 
 // Requests are handled one after another, in the order they came.
 let queue = createVellModule().then((module) => {

@@ -108,15 +108,7 @@ vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault
   try {
     vell::Result<std::string> formatted = vell::format(view(text, size));
     if (!formatted) return vell::reportToC(formatted.fault(), fault);
-    char* block = static_cast<char*>(std::malloc(formatted->size() + 1));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, formatted->data(), formatted->size());
-    if (out) {
-      *out = vell_bytes{block, formatted->size()};
-    } else {
-      std::free(block);
-    }
-    return vell::reportToC(std::nullopt, fault);
+    return vell::handOverToC(*formatted, out, fault);
   } catch (const std::bad_alloc&) {
     return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
   }

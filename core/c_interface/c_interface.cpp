@@ -15,6 +15,7 @@
 #include "fault/fault_table.hpp"
 #include "format/layout.hpp"
 #include "vell/document.hpp"
+#include "vell/naming.hpp"
 #include "vell/reading.hpp"
 #include "vell/stream.hpp"
 #include "vell/vell.h"
@@ -155,6 +156,20 @@ vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out) {
   return fault ? report(*fault, out) : succeed(out);
 }
 
+vell_code handOverToC(std::string_view bytes, vell_bytes* out, vell_fault* fault) {
+  if (out) *out = vell_bytes{nullptr, 0};
+  // One byte more than needed, so that empty bytes are a block too.
+  char* block = static_cast<char*>(std::malloc(bytes.size() + 1));
+  if (!block) return report(Fault(FaultKind::outOfMemory), fault);
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  if (out) {
+    *out = vell_bytes{block, bytes.size()};
+  } else {
+    std::free(block);
+  }
+  return succeed(fault);
+}
+
 }  // namespace vell
 
 namespace vell::detail {
@@ -212,6 +227,18 @@ vell_code vell_decompile_read(const char* binary, size_t size, vell_reading read
   return convertInto(binary, size, out, fault, [reading](std::string_view bytes, MallocSink& sink) {
     return vell::decompile(bytes, sink, readingOf(reading));
   });
+}
+
+vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out) {
+  if (out) *out = vell_bytes{nullptr, 0};
+  const std::string_view given = size ? std::string_view(name, size) : std::string_view();
+  try {
+    return vell::handOverToC(form == VELL_FORM_BINARY ? vell::decompiledName(given)
+                                                      : vell::compiledName(given),
+                             out, nullptr);
+  } catch (const std::bad_alloc&) {
+    return VELL_OUT_OF_MEMORY;
+  }
 }
 
 void vell_bytes_free(vell_bytes* bytes) {
@@ -294,6 +321,17 @@ uint32_t vell_group_find(const vell_document* document, uint32_t group, const ch
   const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
   if (!found || (!path && size != 0)) return VELL_NO_GROUP;
   return numberOf(found->find(size ? std::string_view(path, size) : std::string_view()));
+}
+
+vell_code vell_group_path(const vell_document* document, uint32_t group, vell_bytes* out) {
+  if (out) *out = vell_bytes{nullptr, 0};
+  const std::optional<vell::Group> found = document ? document->at(group) : std::nullopt;
+  if (!found) return VELL_OTHER;
+  try {
+    return vell::handOverToC(found->path(), out, nullptr);
+  } catch (const std::bad_alloc&) {
+    return VELL_OUT_OF_MEMORY;
+  }
 }
 
 size_t vell_group_attribute_count(const vell_document* document, uint32_t group) {

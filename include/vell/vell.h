@@ -111,6 +111,12 @@ vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_
 vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
                               vell_bytes* out, vell_fault* fault);
 
+/* The name the drop-a-file programs give the output of converting a file
+ * named `name` (`size` bytes) whose bytes are of `form`: a binary file's
+ * output drops the name's last byte ("config.txtb" -> "config.txt"), a text
+ * source's appends "b". VELL_OK with `*out` filled, or VELL_OUT_OF_MEMORY. */
+vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out);
+
 /* Frees what a conversion made and empties `*bytes`; NULL and empty bytes
  * are fine. */
 void vell_bytes_free(vell_bytes* bytes);
@@ -160,6 +166,13 @@ size_t vell_group_depth(const vell_document* document, uint32_t group);
  * nothing. As vell::Group::find. */
 uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
                          size_t size);
+/* The path of `group` from the root, as vell_group_find takes it back to
+ * this group alone: each name with '\\', '/' and '[' escaped by a backslash,
+ * and "[n]" after it where siblings share the name ("level/enemy[1]"); empty
+ * for the root. VELL_OK with `*out` filled (give it back with
+ * vell_bytes_free), VELL_OTHER for no such group, VELL_OUT_OF_MEMORY. As
+ * vell::Group::path. */
+vell_code vell_group_path(const vell_document* document, uint32_t group, vell_bytes* out);
 /* The attribute at `index` (in order) of `group`: 1 and its key and value,
  * or 0 when there is none. Reading a group's attributes in order costs
  * the same for each. */

@@ -221,6 +221,24 @@ static void document(const char* layoutPath) {
             vell_group_find(doc, 0, "item[0]/sub[1]", 14) == 3 &&
             vell_group_find(doc, 0, "item[2]", 7) == VELL_NO_GROUP,
         "paths, the n-th child of a name");
+  {
+    /* Each group's path, and find() from the root takes every one below it
+     * back to its group (the root's own path is empty). */
+    static const char* const paths[] = {"", "item[0]", "item[0]/sub[0]", "item[0]/sub[1]",
+                                        "item[1]"};
+    uint32_t group;
+    vell_bytes path;
+    for (group = 0; group < vell_document_group_count(doc); ++group) {
+      CHECK(vell_group_path(doc, group, &path) == VELL_OK && path.size == strlen(paths[group]) &&
+                memcmp(path.data, paths[group], path.size) == 0,
+            "a group's path");
+      CHECK(group == 0 || vell_group_find(doc, 0, path.data, path.size) == group,
+            "the path finds its group");
+      vell_bytes_free(&path);
+    }
+    CHECK(vell_group_path(doc, 99, &path) == VELL_OTHER && path.data == NULL && path.size == 0,
+          "no path for a number past the last group");
+  }
   vell_document_close(doc);
   vell_document_close(NULL);
   vell_bytes_free(&binary);
@@ -383,6 +401,30 @@ static void strictReading(const char* examplePath) {
   free(text);
 }
 
+/* The drop-a-file programs' output names, by the form of the input. */
+static void outputNames(void) {
+  static const struct {
+    const char* name;
+    vell_form form;
+    const char* output;
+  } cases[] = {{"config.txt", VELL_FORM_TEXT, "config.txtb"},
+               {"config.txtb", VELL_FORM_BINARY, "config.txt"},
+               {"notes", VELL_FORM_BINARY, "note"},
+               {"", VELL_FORM_TEXT, "b"},
+               {"", VELL_FORM_BINARY, ""},
+               {"empty.txt", VELL_FORM_EMPTY, "empty.txtb"}};
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    vell_bytes name;
+    CHECK(vell_output_name(cases[i].name, strlen(cases[i].name), cases[i].form, &name) ==
+                  VELL_OK &&
+              name.size == strlen(cases[i].output) &&
+              memcmp(name.data, cases[i].output, name.size) == 0,
+          cases[i].name);
+    vell_bytes_free(&name);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: %s EXAMPLE_TEXT LAYOUT_TEXT\n", argv[0]);
@@ -396,6 +438,7 @@ int main(int argc, char** argv) {
   safeEditing(argv[1]);
   strictReading(argv[1]);
   loadByName(argv[2]);
+  outputNames();
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
 }

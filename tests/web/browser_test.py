@@ -391,6 +391,8 @@ def main():
                     or any(query.lower() in k.lower() or query.lower() in v.lower() for k, v in pairs)]
             browser.wait_for('document.querySelectorAll("#matches li").length === %d' % len(want),
                              seconds=5, what='%d matches for %s' % (len(want), query))
+            browser.wait_for('!document.querySelector("#matches .path.pending")', seconds=5,
+                             what='the paths of the matches for %s' % query)
             shown = browser.evaluate('[...document.querySelectorAll("#matches .path")]'
                                      '.map((p) => p.textContent)')
             check(shown == want, 'filter %r shows %r, expected %r' % (query, shown, want))
