@@ -148,6 +148,19 @@ shape "decompile, padded to 4 MiB multiple - 1" "$padded" "$padded" "$data/padde
 rm -f "$data/copy" "$data/keyed100.back" "$data/unnamed.txt" "$data/padded.txt"
 echo "x_cat compares with cat of the larger of input and output; x_size is peak RSS over it"
 
+# The library compiling in memory beside simdjson parsing the same tree as
+# JSON, both warm; built only where libsimdjson-dev is installed.
+beside="$build/bench/vell_bench_beside_simdjson"
+echo
+if [ -x "$beside" ]; then
+  echo "Beside a top parser: ${sizes[1]} MB source, fastest of $repeat turns each"
+  "$beside" "$data/source${sizes[1]}.txt" "$repeat"
+  echo "Beside a top parser: nearly-distinct strings"
+  "$beside" "$keyed" "$repeat" | tail -n +2
+else
+  echo "no $beside: install libsimdjson-dev and configure again for the row beside simdjson"
+fi
+
 if [ "${KEEP:-0}" != 1 ]; then
   rm -f "$data"/source200.* "$data"/back200.txt "$data/rss" "$data"/keyed100.* "$unnamed" "$padded"
 fi
