@@ -57,8 +57,9 @@ int printGroup(const Request& request, const std::string& file, const Document& 
     const std::string_view step =
         std::string_view(request.path).substr(found.empty() ? 0 : found.size() + 1);
     const std::string below = found.empty() ? "the root" : std::string(found);
+    const std::string_view missing = step.substr(0, stepEnd(step));
     print(stderr, file + ": no group at " + request.path + " (" + below + " has no child " +
-                      std::string(step.substr(0, stepEnd(step))) +
+                      (missing.empty() ? std::string("with an empty name") : std::string(missing)) +
                       "; name[n] is the n-th child of that name, from 0)\n");
     return kDataFault;
   }

@@ -67,11 +67,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kHelp{{
      "is names joined by \"/\" below the root, each step the first child of that\n"
      "name, or with \"[n]\" after the name the n-th child of that name from 0:\n"
      "level/enemy[1] is the second enemy of level. A backslash takes the next\n"
-     "character as part of the name (x\\/y is the one name \"x/y\"). --json prints\n"
-     "the group and all below it as dump --json does, or KEY's value as a JSON\n"
-     "string. A binary FILE is read in place (strictly unless --lenient); a text\n"
-     "source is compiled in memory first. Exit status 1 when PATH or KEY names\n"
-     "nothing.\n"},
+     "character as part of the name (x\\/y is the one name \"x/y\"); the empty PATH\n"
+     "is the root itself. --json prints the group and all below it as dump --json\n"
+     "does, or KEY's value as a JSON string. A binary FILE is read in place\n"
+     "(strictly unless --lenient); a text source is compiled in memory first.\n"
+     "Exit status 1 when PATH or KEY names nothing.\n"},
     {"lsp",
      "Usage: vell lsp\n"
      "Runs the language server for text sources on standard input and output (the\n"

@@ -85,6 +85,7 @@ void appendEscaped(std::string& path, std::string_view name) {
 
 std::optional<Group> Group::find(std::string_view path) const noexcept {
   Group at = *this;
+  if (path.empty()) return at;  // the empty path names the group itself
   bool last = false;
   while (!last) {
     const std::optional<Step> step = takeStep(path, last);
@@ -117,7 +118,9 @@ std::string Group::path() const {
     }
     std::string step;
     appendEscaped(step, at->name());
-    if (named > 1) step += "[" + std::to_string(before) + "]";
+    // An empty name is always written with its index, so that no path but
+    // the root's own is empty.
+    if (named > 1 || at->name().empty()) step += "[" + std::to_string(before) + "]";
     steps.push_back(std::move(step));
   }
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {

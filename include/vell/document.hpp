@@ -214,15 +214,18 @@ class Group {
   // child of that name, counted from 0 ("level/enemy[1]" is the second
   // enemy). A backslash takes the next character as part of the name, so
   // "x\/y" is the one name "x/y" and "a\[0]" the name "a[0]"; a "[" that
-  // does not open a final "[n]" is part of the name. A name may be empty, as
-  // group names may: "" is the first child with an empty name. None when a
-  // step names nothing, or the path ends in a lone backslash.
+  // does not open a final "[n]" is part of the name. The empty path names
+  // this group itself. A step's name may be empty, as group names may:
+  // "[0]" is the first child with an empty name ("a//b" also steps through
+  // one). None when a step names nothing, or the path ends in a lone
+  // backslash.
   [[nodiscard]] std::optional<Group> find(std::string_view path) const noexcept;
 
   // The path that root().find() resolves to this group: each name with its
   // '\', '/' and '[' escaped, and "[n]" where siblings share the name
-  // ("level/enemy[1]", "level/enemy[0]" for the first of them). The root,
-  // which find() does not name, gives "". Allocates the string.
+  // ("level/enemy[1]", "level/enemy[0]" for the first of them), and also
+  // after an empty name ("[0]"). The root gives "", which find() takes back
+  // to the group it starts from. Allocates the string.
   [[nodiscard]] std::string path() const;
 
   // This group and every group below it, in document order.

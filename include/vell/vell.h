@@ -162,14 +162,14 @@ size_t vell_group_depth(const vell_document* document, uint32_t group);
  * names joined by '/', each step the first child of that name, or with
  * "[n]" after the name the n-th child of that name from 0
  * ("level/enemy[1]"); a backslash takes the next character as part of the
- * name ("x\/y" is the one name "x/y"). VELL_NO_GROUP when a step names
- * nothing. As vell::Group::find. */
+ * name ("x\/y" is the one name "x/y"); the empty path is `group` itself.
+ * VELL_NO_GROUP when a step names nothing. As vell::Group::find. */
 uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
                          size_t size);
 /* The path of `group` from the root, as vell_group_find takes it back to
  * this group alone: each name with '\\', '/' and '[' escaped by a backslash,
- * and "[n]" after it where siblings share the name ("level/enemy[1]"); empty
- * for the root. VELL_OK with `*out` filled (give it back with
+ * and "[n]" after it where siblings share the name ("level/enemy[1]") or
+ * the name is empty ("[0]"); empty for the root. VELL_OK with `*out` filled (give it back with
  * vell_bytes_free), VELL_OTHER for no such group, VELL_OUT_OF_MEMORY. As
  * vell::Group::path. */
 vell_code vell_group_path(const vell_document* document, uint32_t group, vell_bytes* out);

@@ -222,8 +222,8 @@ static void document(const char* layoutPath) {
             vell_group_find(doc, 0, "item[2]", 7) == VELL_NO_GROUP,
         "paths, the n-th child of a name");
   {
-    /* Each group's path, and find() from the root takes every one below it
-     * back to its group (the root's own path is empty). */
+    /* Each group's path, and find() from the root takes every one back to
+     * its group (the root's own path is empty). */
     static const char* const paths[] = {"", "item[0]", "item[0]/sub[0]", "item[0]/sub[1]",
                                         "item[1]"};
     uint32_t group;
@@ -232,8 +232,7 @@ static void document(const char* layoutPath) {
       CHECK(vell_group_path(doc, group, &path) == VELL_OK && path.size == strlen(paths[group]) &&
                 memcmp(path.data, paths[group], path.size) == 0,
             "a group's path");
-      CHECK(group == 0 || vell_group_find(doc, 0, path.data, path.size) == group,
-            "the path finds its group");
+      CHECK(vell_group_find(doc, 0, path.data, path.size) == group, "the path finds its group");
       vell_bytes_free(&path);
     }
     CHECK(vell_group_path(doc, 99, &path) == VELL_OTHER && path.data == NULL && path.size == 0,

@@ -162,7 +162,7 @@ TEST(Find, EveryGroupsPathLeadsBackToItAndIndexesCountSiblingsOfOneName) {
     const std::vector<Group> walk(document->groups().begin(), document->groups().end());
     const std::vector<Node> nodes = plainTree(walk);
     EXPECT_EQ(walk[0].path(), "") << sample.name;
-    for (std::size_t i = 1; i < walk.size(); ++i) {
+    for (std::size_t i = 0; i < walk.size(); ++i) {
       const std::string path = walk[i].path();
       const std::optional<Group> found = document->root().find(path);
       ASSERT_TRUE(found) << sample.name << ": " << path;
@@ -221,8 +221,10 @@ TEST(Find, PathsOnAFixtureWithRepeatedEscapedAndEmptyNames) {
            Case{"a[1", -1},    // a '[' that opens no index is part of the name
            Case{"a[x]", -1},
            Case{"a[]", -1},
-           Case{"", 8},
-           Case{"/", 9},
+           Case{"", 0},     // the group find() starts from
+           Case{"[0]", 8},  // the first child with an empty name
+           Case{"/", 9},    // two empty names
+           Case{"[0]/[0]", 9},
            Case{"[1]", -1},
            Case{"a/", -1},
            Case{"x/y", -1},  // two names, x and y
@@ -248,13 +250,14 @@ TEST(Find, PathsOnAFixtureWithRepeatedEscapedAndEmptyNames) {
   };
   for (const Written& w : {Written{1, "a[0]"}, Written{2, "a[0]/c"}, Written{3, "a[1]"},
                            Written{4, "a[1]/b"}, Written{5, "x\\/y"}, Written{6, "a\\[1]"},
-                           Written{7, "back\\\\slash"}, Written{8, ""}, Written{9, "/"}}) {
+                           Written{7, "back\\\\slash"}, Written{0, ""}, Written{8, "[0]"},
+                           Written{9, "[0]/[0]"}}) {
     EXPECT_EQ(walk[std::size_t(w.group)].path(), w.path);
   }
   EXPECT_EQ(root.child("x/y"), walk[5]);
   EXPECT_EQ(walk[1].attribute("k"), "first a");
-  EXPECT_EQ(walk[2].find(""), std::nullopt);
-  EXPECT_EQ(walk[8].find(""), walk[9]);
+  EXPECT_EQ(walk[2].find(""), walk[2]);
+  EXPECT_EQ(walk[8].find("[0]"), walk[9]);
   EXPECT_EQ(walk[3].find("b"), walk[4]);
 }
 

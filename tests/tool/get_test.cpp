@@ -51,6 +51,12 @@ TEST_F(Get, AGroupByItsPathFromTheBinaryFileAndTheTextSource) {
                    "no group at dragon/egg (the root has no child dragon; name[n] is the n-th "
                    "child of that name, from 0)\n"},
            GetCase{{"window", "depth"}, 1, "", "the group at window has no attribute depth\n"},
+           // The empty path is the root itself; "/" steps through two empty names.
+           GetCase{{"", "version"}, 0, "3\n", ""},
+           GetCase{{""}, 0, "title = Vell Quest\nversion = 3\n", ""},
+           GetCase{{"/"}, 1, "",
+                   "no group at / (the root has no child with an empty name; name[n] is the "
+                   "n-th child of that name, from 0)\n"},
        }) {
     for (const char* file : {"game.txtb", "game.txt"}) {
       std::vector<std::string> args{"get"};
