@@ -14,11 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "text_input.hpp"
 #include "vell/vell.hpp"
 #include "vell_json.hpp"
 
@@ -52,14 +51,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const vell::Result<std::string> binary = vell::compile(text);
-  if (!binary) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], binary.fault().message().c_str());
-    return 1;
-  }
-  vell::Result<std::string> json = vell::json::binaryToJson(*binary);
+  const std::optional<vell::bench::TextInput> input = vell::bench::readTextInput(argv[1]);
+  if (!input) return 1;
+  const std::string& text = input->text;
+  vell::Result<std::string> json = vell::json::binaryToJson(input->binary);
   if (!json) {
     std::fprintf(stderr, "%s: %s\n", argv[1], json.fault().message().c_str());
     return 1;
@@ -83,7 +78,7 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     const vell::Result<std::string> made = vell::compile(text);
     compileBest = std::min(compileBest, secondsOf(start));
-    if (!made || made->size() != binary->size()) return 1;
+    if (!made || made->size() != input->binary.size()) return 1;
 
     start = std::chrono::steady_clock::now();
     const simdjson::dom::element root = parser.parse(padded);

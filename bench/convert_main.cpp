@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "text_input.hpp"
 #include "vell/vell.hpp"
 
 namespace {
@@ -44,18 +43,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const vell::Result<std::string> binary = vell::compile(text);
-  if (!binary) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], binary.fault().message().c_str());
-    return 1;
-  }
+  const std::optional<vell::bench::TextInput> input = vell::bench::readTextInput(argv[1]);
+  if (!input) return 1;
   const Seconds compiling = fastestSeconds(runs, [&] {
-    if (!vell::compile(text)) std::exit(1);
+    if (!vell::compile(input->text)) std::exit(1);
   });
   const Seconds decompiling = fastestSeconds(runs, [&] {
-    if (!vell::decompile(*binary)) std::exit(1);
+    if (!vell::decompile(input->binary)) std::exit(1);
   });
   std::printf("compile %.4f %.4f\ndecompile %.4f %.4f\n", compiling.wall, compiling.cpu,
               decompiling.wall, decompiling.cpu);
