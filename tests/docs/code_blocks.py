@@ -186,9 +186,13 @@ def main():
     parser.add_argument("--library")
     parser.add_argument("--python-path")
     parser.add_argument("--quick-start", action="store_true")
-    parser.add_argument("--cmake")
+    parser.add_argument("--cmake", type=pathlib.Path)
     args = parser.parse_args()
     args.source = args.source.resolve()
+    # The CMake blocks are configured in a folder of their own: the package's
+    # prefix must not depend on where this was started.
+    if args.cmake:
+        args.cmake = args.cmake.resolve()
     files = [args.source / "README.md"] + sorted((args.source / "docs").glob("*.md"))
     # docs/editors.md sets up editors: its blocks (sh in editors/vscode, lua
     # for Neovim, toml for Helix) are run by .ci/editor_docs.py in the editors
