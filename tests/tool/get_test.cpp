@@ -79,9 +79,15 @@ TEST_F(Get, FaultsOfTheFileAreReportedAsByTheOtherCommands) {
   EXPECT_EQ(cut.err.rfind("cut.txtb: Error: Input file is damaged", 0), 0u) << cut.err;
   EXPECT_TRUE(ended(vell({"get", "bad.txt", "window"}), 1, "",
                     "bad.txt:3: Error: Check line 3 for indentation\n"));
-  EXPECT_TRUE(ended(vell({"get", "missing.txtb", "window"}), 3, "",
-                    "missing.txtb: Error: Input file could not be opened (No such file or "
-                    "directory)\n"));
+  // The reason in brackets is the system's own words.
+  const ProcessResult missing = vell({"get", "missing.txtb", "window"});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.out, "");
+  const std::string opened = "missing.txtb: Error: Input file could not be opened (";
+  EXPECT_EQ(missing.err.rfind(opened, 0), 0u) << missing.err;
+  if (!e2e::underEmulator()) {
+    EXPECT_EQ(missing.err, opened + "No such file or directory)\n");
+  }
 }
 
 }  // namespace
