@@ -38,7 +38,6 @@ class BracketTracker {
   std::size_t depth() const noexcept { return open_.size(); }
   Open& innermost() { return open_.back(); }
   const Open& innermost() const { return open_.back(); }
-  const std::vector<Open>& openGroups() const noexcept { return open_; }
 
   // A group opened on `line`, as the next child of the innermost open group
   // (the root when none is).

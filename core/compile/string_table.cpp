@@ -52,7 +52,6 @@ void copyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
-
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
