@@ -37,6 +37,8 @@ class BracketTracker {
   // The groups open now; 0 before the root and after it has closed.
   std::size_t depth() const noexcept { return open_.size(); }
   Open& innermost() { return open_.back(); }
+  // The groups open now, outermost first.
+  const std::vector<Open>& openGroups() const noexcept { return open_; }
   const Open& innermost() const { return open_.back(); }
 
   // A group opened on `line`, as the next child of the innermost open group

@@ -7,6 +7,7 @@
 #include "format/layout.hpp"
 #include "output/memory_sink.hpp"
 #include "output/output_buffer.hpp"
+#include "parted_reader.hpp"
 #include "text_reader.hpp"
 #include "vell/convert.hpp"
 #include "vell/stream.hpp"
@@ -33,7 +34,7 @@ std::optional<Fault> compile(std::string_view text, ByteSink& sink) {
   using namespace detail;
   try {
     TextTree tree;
-    if (auto fault = readTextSource(text, tree)) return fault;
+    if (auto fault = readWholeTextSource(text, tree)) return fault;
     return writeCompiled(tree, sink);
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);

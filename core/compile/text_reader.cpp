@@ -97,6 +97,31 @@ bool scanLine(const char* begin, const char* end, RawLine& line) {
 
 TextSourceReader::TextSourceReader(TextTree& tree) : tree_(tree) {}
 
+void TextSourceReader::startInside(std::size_t depth, std::uint64_t linesBefore) {
+  spanning_.resize(depth);
+  // Indented as the levels are, so that none is taken for one left open.
+  for (std::size_t level = 0; level < depth; ++level) {
+    brackets_.open(linesBefore, kIndentPerLevel * level,
+                   {std::uint32_t(level), 0, 0, false, true});
+  }
+  lineNumber_ = linesBefore;
+}
+
+TextSourceReader::Edges TextSourceReader::edges() {
+  numberPending();
+  Edges edges;
+  edges.startedInside = std::move(spanning_);
+  const auto& open = brackets_.openGroups();
+  for (std::size_t level = 0; level < open.size(); ++level) {
+    const OpenGroup& group = open[level].entry;
+    if (group.spanning) continue;
+    OpenAtEnd atEnd{group.group, group.first, group.count, {}};
+    if (group.split) atEnd.more = std::move(waiting_[level]);
+    edges.openAtEnd.push_back(std::move(atEnd));
+  }
+  return edges;
+}
+
 std::optional<Fault> TextSourceReader::read(std::string_view piece) {
   if (fault_ || ended_) return fault_;
   // A 0x1A byte ends the text: nothing after it is read.
@@ -238,13 +263,19 @@ void TextSourceReader::openGroup(std::string_view name, std::size_t indent) {
   const auto id = std::uint32_t(tree_.groups.size());
   tree_.groups.push_back({0, 0, 0, 0});
   numberLater(name, id, StringUse::groupName);
-  brackets_.open(lineNumber_, indent, {id, 0, 0, false});
+  brackets_.open(lineNumber_, indent, {id, 0, 0, false, false});
   recordBytes_ += kRecordFixedSize;
 }
 
 void TextSourceReader::addAttribute(std::string_view key, std::string_view value) {
   recordBytes_ += kPairSize;
   OpenGroup& group = brackets_.innermost().entry;
+  if (group.spanning) {
+    numberPending();
+    spanning_[group.group].attributes.push_back(
+        {tree_.strings.intern(key), tree_.strings.intern(value)});
+    return;
+  }
   FlatArray<TextAttribute>& attributes = tree_.attributes;
   if (!group.split) {
     if (group.count == 0) group.first = std::uint32_t(attributes.size());
@@ -268,6 +299,12 @@ void TextSourceReader::addAttribute(std::string_view key, std::string_view value
 
 void TextSourceReader::closeGroup() {
   OpenGroup& group = brackets_.innermost().entry;
+  if (group.spanning) {
+    SpanningGroup& spanning = spanning_[group.group];
+    spanning.end = std::uint32_t(tree_.groups.size());
+    spanning.closed = true;
+    return;
+  }
   if (group.split) {
     numberPending();
     FlatArray<TextAttribute>& attributes = tree_.attributes;
@@ -308,6 +345,35 @@ void TextSourceReader::numberPending() {
     }
   }
   pendingCount_ = 0;
+}
+
+LineRunShape shapeOfLines(std::string_view lines, bool startsText) {
+  LineRunShape shape;
+  if (std::memchr(lines.data(), kTextEndByte, lines.size()) != nullptr) shape.plain = false;
+  const char* at = lines.data();
+  const char* end = at + lines.size();
+  std::int64_t depth = 0;
+  RawLine raw;
+  while (at != end && shape.plain) {
+    if (!scanLine(at, end, raw)) shape.plain = false;
+    const LineKind kind = kindOf(raw.seen);
+    if (shape.lines == 0 && startsText) {
+      std::string_view first(raw.begin, std::size_t(raw.stop - raw.begin));
+      while (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+      const std::size_t brace = first.find('{');
+      const bool returnInside = (raw.seen & kReturnMark) && raw.returnAt < first.size();
+      if (returnInside || brace == std::string_view::npos || brace == 0) shape.plain = false;
+      depth = 1;
+    } else if (kind != LineKind::other) {
+      shape.lowest = std::min(shape.lowest, depth);
+      if (kind == LineKind::opening) ++depth;
+      if (kind == LineKind::closing) --depth;
+    }
+    ++shape.lines;
+    at = raw.stop + 1;
+  }
+  shape.depthChange = depth;
+  return shape;
 }
 
 LineClass classifyLine(std::string_view line) {

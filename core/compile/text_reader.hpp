@@ -57,6 +57,22 @@ struct RawLine {
   std::size_t returnAt;  // first carriage return, when seen
 };
 
+// What the brackets of a run of whole lines do, as the reader would take
+// them, found without reading the lines into a tree: the depth at the run's
+// end, and so where the next run starts, is known before the run is read.
+struct LineRunShape {
+  std::uint64_t lines = 0;
+  std::int64_t depthChange = 0;
+  // The lowest depth, from the run's start, at which a line that opens,
+  // closes or holds an attribute is met; none such: the largest value.
+  std::int64_t lowest = INT64_MAX;
+  // False where the run holds what only reading the text in one go takes
+  // right: a 0x1A byte, a last line without its line feed, or, for the
+  // text's first lines, a first line that opens no group plainly.
+  bool plain = true;
+};
+LineRunShape shapeOfLines(std::string_view lines, bool startsText);
+
 // Reads a text source that arrives in pieces, exactly as read from a file:
 // lines may run across pieces, carriage returns are dropped wherever they
 // stand and a 0x1A byte ends the text. Every distinct string is kept in the
@@ -69,10 +85,41 @@ class TextSourceReader {
   // index then grows at once to what the text so far says the whole needs.
   void expectBytes(std::uint64_t total) { expectedBytes_ = total; }
 
+  // Reads one part of a larger text, read apart from the parts before it:
+  // the part starts inside `depth` open groups (its spanning groups) after
+  // `linesBefore` lines. Their closing lines and the attributes the part
+  // gives them are kept in edges() instead of the tree.
+  void startInside(std::size_t depth, std::uint64_t linesBefore);
+
   // Takes the next piece. A fault ends the reading: later calls give it again.
   std::optional<Fault> read(std::string_view piece);
   // After the last piece: the faults that only the whole text shows.
   std::optional<Fault> finish();
+
+  // Whether a 0x1A byte ended the text.
+  bool ended() const { return ended_; }
+  // The bytes the records of the groups so far take in the file.
+  std::uint64_t recordBytes() const { return recordBytes_; }
+
+  // Where a part meets the parts around it, once its last piece is read.
+  struct SpanningGroup {
+    std::vector<TextAttribute> attributes;  // given in this part, in order
+    std::uint32_t end = 0;                  // groups.size() at its closing line
+    bool closed = false;
+  };
+  struct OpenAtEnd {
+    std::uint32_t group;
+    std::uint32_t first;  // its attributes: attributes[first, first + count)
+    std::uint32_t count;  //   then `more`
+    std::vector<TextAttribute> more;
+  };
+  struct Edges {
+    std::vector<SpanningGroup> startedInside;  // by level, outermost first
+    // The groups this part opened that are open at its end, outermost
+    // first; spanning groups still open lie outside them.
+    std::vector<OpenAtEnd> openAtEnd;
+  };
+  Edges edges();
 
  private:
   // A group whose closing line has not come yet. Its attributes are one run
@@ -84,6 +131,7 @@ class TextSourceReader {
     std::uint32_t first;
     std::uint32_t count;  // in the first run
     bool split;
+    bool spanning;  // opened before this part; `group` is then its level
   };
 
   void take(const RawLine& raw, bool endsInLineFeed);
@@ -115,6 +163,7 @@ class TextSourceReader {
   std::uint64_t bytesDone_ = 0;    // through the last line taken
   BracketTracker<OpenGroup> brackets_;
   std::vector<std::vector<TextAttribute>> waiting_;  // by level
+  std::vector<SpanningGroup> spanning_;              // by level
   std::string carry_;    // a line begun in an earlier piece
   std::string cleaned_;  // a line without its carriage returns
   std::uint64_t lineNumber_ = 0;

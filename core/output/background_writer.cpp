@@ -1,16 +1,8 @@
 #include "background_writer.hpp"
 
-// Threads are missing from WebAssembly built without them and from MinGW's
-// win32 thread model.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define VELL_WRITER_THREAD 0
-#elif defined(__GLIBCXX__) && !defined(_GLIBCXX_HAS_GTHREADS)
-#define VELL_WRITER_THREAD 0
-#else
-#define VELL_WRITER_THREAD 1
-#endif
+#include "bytes/threads.hpp"
 
-#if VELL_WRITER_THREAD
+#if VELL_THREADS
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -19,7 +11,7 @@
 
 namespace vell::detail {
 
-#if VELL_WRITER_THREAD
+#if VELL_THREADS
 
 struct BackgroundWriter::Thread {
   explicit Thread(ByteSink& to) : sink(to), worker([this] { run(); }) {}

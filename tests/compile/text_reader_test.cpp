@@ -1,5 +1,7 @@
 #include "compile/text_reader.hpp"
 
+#include "compile/parted_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +40,12 @@ std::string readTreeInPieces(const std::string& text, std::size_t step) {
   return describe(reader.finish(), tree);
 }
 
+// The same, read in parts on threads of their own.
+std::string readTreeInParts(const std::string& text, std::size_t parts) {
+  TextTree tree;
+  return describe(detail::readTextSourceInParts(text, tree, parts), tree);
+}
+
 struct ReadCase {
   const char* what;
   std::string text;
@@ -53,6 +61,12 @@ TEST_P(TextReaderCuts, CutsByPosition) { EXPECT_EQ(readTree(GetParam().text), Ge
 TEST_P(TextReaderCuts, CutsTheSameWhenTheTextComesInPieces) {
   for (std::size_t step : {1, 2, 3, 7, 16, 17}) {
     EXPECT_EQ(readTreeInPieces(GetParam().text, step), GetParam().tree) << "pieces of " << step;
+  }
+}
+
+TEST_P(TextReaderCuts, CutsTheSameWhenTheTextIsReadInParts) {
+  for (std::size_t parts : {2, 3, 8}) {
+    EXPECT_EQ(readTreeInParts(GetParam().text, parts), GetParam().tree) << parts << " parts";
   }
 }
 
@@ -130,6 +144,12 @@ TEST_P(TextReaderFaults, ReportsTheFaultAndItsLine) {
 TEST_P(TextReaderFaults, ReportsTheSameWhenTheTextComesInPieces) {
   for (std::size_t step : {1, 2, 5, 16}) {
     EXPECT_EQ(readTreeInPieces(GetParam().text, step), GetParam().fault) << "pieces of " << step;
+  }
+}
+
+TEST_P(TextReaderFaults, ReportsTheSameWhenTheTextIsReadInParts) {
+  for (std::size_t parts : {2, 3, 8}) {
+    EXPECT_EQ(readTreeInParts(GetParam().text, parts), GetParam().fault) << parts << " parts";
   }
 }
 

@@ -1,0 +1,261 @@
+#include "parted_reader.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "bytes/threads.hpp"
+#include "format/layout.hpp"
+#include "text_reader.hpp"
+
+#if VELL_THREADS
+#include <latch>
+#include <system_error>
+#include <thread>
+#endif
+
+namespace vell::detail {
+
+namespace {
+
+// The most parts a text is read in: the parts are joined on one thread,
+// and beyond a few the joining outweighs what more threads save.
+constexpr std::size_t kMostParts = 8;
+
+// `text` cut into up to `parts` runs of whole lines of about equal length;
+// each but the last ends with a line feed.
+std::vector<std::string_view> cutIntoParts(std::string_view text, std::size_t parts) {
+  std::vector<std::string_view> cut;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < parts && start < text.size(); ++i) {
+    const std::size_t aim = std::max(start, text.size() / parts * i);
+    const void* lineFeed = std::memchr(text.data() + aim, '\n', text.size() - aim);
+    if (lineFeed == nullptr) break;
+    const auto next = std::size_t(static_cast<const char*>(lineFeed) - text.data()) + 1;
+    if (next >= text.size()) break;
+    cut.push_back(text.substr(start, next - start));
+    start = next;
+  }
+  cut.push_back(text.substr(start));
+  return cut;
+}
+
+// One part as read apart from the others.
+struct PartRead {
+  std::string_view text;
+  TextTree ownTree;  // every part's but the first, which is read into the result
+  std::uint64_t recordBytes = 0;
+  TextSourceReader::Edges edges;
+  std::optional<Fault> fault;
+  bool usable = false;  // read as one reader would have read it
+};
+
+void readPart(PartRead& part, TextTree& into, std::size_t startDepth, std::uint64_t linesBefore,
+              bool last) {
+  try {
+    TextSourceReader reader(into);
+    reader.expectBytes(part.text.size());
+    if (startDepth != 0) reader.startInside(startDepth, linesBefore);
+    part.fault = reader.read(part.text);
+    if (!part.fault && last) part.fault = reader.finish();
+    part.recordBytes = reader.recordBytes();
+    part.edges = reader.edges();
+    part.usable = !part.fault && (last || !reader.ended()) && !into.strings.overflowed();
+  } catch (...) {
+    part.usable = false;  // read again in one go, which reports it
+  }
+}
+
+// Where part `k` starts, from the shapes of the parts before it: its depth
+// and the lines before it; no depth where a part before it is not plain or
+// would close the root.
+struct PartStart {
+  std::size_t depth = 0;
+  std::uint64_t linesBefore = 0;
+};
+std::optional<PartStart> startOf(std::size_t k, const std::vector<LineRunShape>& shapes) {
+  std::int64_t depth = 0;
+  PartStart start;
+  for (std::size_t j = 0; j < k; ++j) {
+    const LineRunShape& shape = shapes[j];
+    if (!shape.plain || (shape.lowest != INT64_MAX && depth + shape.lowest < 1)) return {};
+    depth += shape.depthChange;
+    start.linesBefore += shape.lines;
+  }
+  if (depth < 1) return {};
+  start.depth = std::size_t(depth);
+  return start;
+}
+
+// Reads every part after the first, each once the shapes of those before it
+// are known, on threads of their own where there are threads; reads the
+// first on this thread meanwhile.
+void readAllParts(std::vector<PartRead>& parts, TextTree& tree) {
+  const std::size_t count = parts.size();
+  std::vector<LineRunShape> shapes(count - 1);
+  auto readLater = [&](std::size_t k) {
+    const std::optional<PartStart> start = startOf(k, shapes);
+    if (start) readPart(parts[k], parts[k].ownTree, start->depth, start->linesBefore, k + 1 == count);
+  };
+#if VELL_THREADS
+  // The thread of part k finds the shape of part k - 1, which no other
+  // thread needs before all are known.
+  std::latch shapesKnown(std::ptrdiff_t(count - 1));
+  std::vector<std::thread> threads;
+  threads.reserve(count - 1);
+  try {
+    for (std::size_t k = 1; k < count; ++k) {
+      threads.emplace_back([&, k] {
+        shapes[k - 1] = shapeOfLines(parts[k - 1].text, k == 1);
+        shapesKnown.arrive_and_wait();
+        readLater(k);
+      });
+    }
+  } catch (const std::system_error&) {
+    // Too few threads: the parts without one stay unread, so the text is
+    // read again in one go.
+    shapesKnown.count_down(std::ptrdiff_t(count - 1 - threads.size()));
+  }
+  std::exception_ptr failure;
+  try {
+    readPart(parts[0], tree, 0, 0, false);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+#else
+  for (std::size_t k = 0; k + 1 < count; ++k) shapes[k] = shapeOfLines(parts[k].text, k == 0);
+  readPart(parts[0], tree, 0, 0, false);
+  for (std::size_t k = 1; k < count; ++k) readLater(k);
+#endif
+}
+
+// A group open where the parts joined so far end: its attributes are
+// tree.attributes[first, first + count) and then `more`.
+struct StillOpen {
+  std::uint32_t group;
+  std::uint32_t first;
+  std::uint32_t count;
+  std::vector<TextAttribute> more;
+};
+
+void closeJoined(TextTree& tree, StillOpen& open, std::uint32_t end) {
+  TextGroup& group = tree.groups[open.group];
+  group.end = end;
+  group.firstAttribute = open.first;
+  group.attributeCount = open.count;
+  if (open.more.empty()) return;
+  // Its attributes came in more than one run: all of them are moved to the end.
+  const auto first = std::uint32_t(tree.attributes.size());
+  TextAttribute* to = tree.attributes.extend(open.count + open.more.size());
+  std::copy_n(tree.attributes.data() + open.first, open.count, to);
+  std::copy(open.more.begin(), open.more.end(), to + open.count);
+  group.firstAttribute = first;
+  group.attributeCount = std::uint32_t(open.count + open.more.size());
+}
+
+// Adds each part after the first to `tree`, which holds the first: its
+// strings numbered on from the tree's, its groups and attributes after the
+// tree's, and the groups it started inside given its attributes and
+// closing lines. False where the parts do not fit together as one reader
+// would have read them.
+bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
+  std::vector<StillOpen> open;
+  for (TextSourceReader::OpenAtEnd& group : parts[0].edges.openAtEnd) {
+    open.push_back({group.group, group.first, group.count, std::move(group.more)});
+  }
+  std::uint64_t recordBytes = parts[0].recordBytes;
+  std::vector<std::uint32_t> number;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    PartRead& part = parts[k];
+    TextSourceReader::Edges& edges = part.edges;
+    if (!part.usable || edges.startedInside.size() != open.size()) return false;
+    recordBytes += part.recordBytes;
+    if (!recordsFit(recordBytes)) return false;
+
+    const TextTree& own = part.ownTree;
+    number.resize(own.strings.size());
+    for (std::uint32_t id = 0; id < number.size(); ++id) number[id] = tree.strings.intern(own.strings.at(id));
+    if (tree.strings.overflowed()) return false;
+    const auto renumber = [&number](TextAttribute attribute) {
+      return TextAttribute{number[attribute.key], number[attribute.value]};
+    };
+
+    const auto groupBase = std::uint32_t(tree.groups.size());
+    const auto attributeBase = std::uint32_t(tree.attributes.size());
+    TextGroup* group = tree.groups.extend(own.groups.size());
+    for (const TextGroup& from : own.groups) {
+      *group++ = {number[from.name], from.firstAttribute + attributeBase, from.attributeCount,
+                  from.end + groupBase};
+    }
+    std::transform(own.attributes.begin(), own.attributes.end(),
+                   tree.attributes.extend(own.attributes.size()), renumber);
+
+    // The groups the part started inside: closed from the innermost out.
+    std::size_t stillOpen = open.size();
+    while (stillOpen != 0 && edges.startedInside[stillOpen - 1].closed) --stillOpen;
+    for (std::size_t level = 0; level < open.size(); ++level) {
+      TextSourceReader::SpanningGroup& spanning = edges.startedInside[level];
+      if (spanning.closed != (level >= stillOpen)) return false;
+      for (const TextAttribute& attribute : spanning.attributes) {
+        open[level].more.push_back(renumber(attribute));
+      }
+      if (spanning.closed) closeJoined(tree, open[level], groupBase + spanning.end);
+    }
+    open.resize(stillOpen);
+    for (TextSourceReader::OpenAtEnd& atEnd : edges.openAtEnd) {
+      StillOpen& added = open.emplace_back(
+          StillOpen{atEnd.group + groupBase, atEnd.first + attributeBase, atEnd.count, {}});
+      std::transform(atEnd.more.begin(), atEnd.more.end(), std::back_inserter(added.more),
+                     renumber);
+    }
+    part.ownTree = TextTree();  // its memory is free for the next part's joining
+  }
+  return open.empty();
+}
+
+}  // namespace
+
+std::size_t partsWorthReading(std::size_t bytes) {
+#if VELL_THREADS
+  if (bytes < kPartedReadingFrom) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+#else
+  (void)bytes;
+  return 1;
+#endif
+}
+
+bool readInParts(std::string_view text, TextTree& tree, std::size_t parts,
+                 std::optional<Fault>& fault) {
+  const std::vector<std::string_view> cut = cutIntoParts(text, std::min(parts, kMostParts));
+  if (cut.size() < 2) return false;
+  std::vector<PartRead> read(cut.size());
+  for (std::size_t k = 0; k < cut.size(); ++k) read[k].text = cut[k];
+  readAllParts(read, tree);
+  // The first part is read exactly as one reader reads the text's start.
+  if (read[0].fault) {
+    fault = read[0].fault;
+    return true;
+  }
+  if (read[0].usable && joinParts(read, tree)) return true;
+  tree = TextTree();
+  return false;
+}
+
+std::optional<Fault> readTextSourceInParts(std::string_view text, TextTree& tree,
+                                           std::size_t parts) {
+  std::optional<Fault> fault;
+  if (readInParts(text, tree, parts, fault)) return fault;
+  return readTextSource(text, tree);
+}
+
+std::optional<Fault> readWholeTextSource(std::string_view text, TextTree& tree) {
+  return readTextSourceInParts(text, tree, partsWorthReading(text.size()));
+}
+
+}  // namespace vell::detail

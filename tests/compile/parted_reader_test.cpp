@@ -1,0 +1,134 @@
+#include "compile/parted_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compile/compile.hpp"
+#include "compile/text_reader.hpp"
+#include "tree_dump.hpp"
+#include "vell/stream.hpp"
+
+namespace vell {
+namespace {
+
+using detail::TextTree;
+
+std::string describe(const std::optional<Fault>& fault, const TextTree& tree) {
+  if (fault) return std::to_string(fault->line()) + ": " + fault->message();
+  return testing::dumpTree(tree);
+}
+
+std::string readInOneGo(const std::string& text) {
+  TextTree tree;
+  return describe(detail::readTextSource(text, tree), tree);
+}
+
+// The binary file a tree is written as, or the fault's message.
+std::string written(TextTree& tree) {
+  std::string bytes;
+  StringSink sink(bytes);
+  if (auto fault = detail::writeCompiled(tree, sink)) return fault->message();
+  return bytes;
+}
+
+struct PartedCase {
+  const char* what;
+  std::string text;
+  bool joined;  // must be read in parts to the end, not again in one go
+};
+
+void PrintTo(const PartedCase& c, std::ostream* os) { *os << c.what; }
+
+class PartedReading : public ::testing::TestWithParam<PartedCase> {};
+
+// Every number of parts cuts the text at other lines; the tree, its string
+// numbers and the file written must be those of one reader all the same.
+TEST_P(PartedReading, GivesOneReadersTreeAndFile) {
+  const std::string& text = GetParam().text;
+  TextTree once;
+  const std::optional<Fault> onceFault = detail::readTextSource(text, once);
+  const std::string expected = describe(onceFault, once);
+  const std::string expectedFile = onceFault ? "" : written(once);
+  for (std::size_t parts = 2; parts <= 9; ++parts) {
+    SCOPED_TRACE("parts: " + std::to_string(parts));
+    TextTree tree;
+    std::optional<Fault> fault;
+    const bool joined = detail::readInParts(text, tree, parts, fault);
+    if (GetParam().joined) EXPECT_TRUE(joined);
+    if (!joined) {
+      EXPECT_EQ(tree.groups.size(), 0u) << "left for one reader to fill";
+      fault = detail::readTextSource(text, tree);
+    }
+    ASSERT_EQ(describe(fault, tree), expected);
+    if (fault) continue;
+    ASSERT_EQ(tree.strings.size(), once.strings.size());
+    for (std::uint32_t id = 0; id < once.strings.size(); ++id) {
+      EXPECT_EQ(tree.strings.at(id), once.strings.at(id)) << "string " << id;
+    }
+    EXPECT_EQ(written(tree), expectedFile);
+  }
+}
+
+// Groups nested a few deep, each giving some attributes before its
+// children and, every third one, some after them: parts start inside
+// attribute runs, inside children, and between a group's children and its
+// later attributes.
+std::string nestedText(int groups) {
+  std::string text = "XMLB root {\n";
+  int depth = 1;
+  for (int i = 0; i < groups; ++i) {
+    const std::string indent(3 * std::size_t(depth), ' ');
+    text += indent + "g" + std::to_string(i % 7) + " {\n";
+    const std::string inner(3 * std::size_t(depth + 1), ' ');
+    for (int a = 0; a < i % 4; ++a) text += inner + "k" + std::to_string(a) + " = v" + std::to_string(i) + " ;\n";
+    if (i % 5 == 4 && depth < 6) {
+      ++depth;  // the next group is a child
+      continue;
+    }
+    text += indent + "}\n";
+    if (i % 3 == 0) text += indent.substr(3) + "late = x" + std::to_string(i) + " ;\n";
+    if (i % 11 == 10 && depth > 1) {
+      --depth;
+      text += std::string(3 * std::size_t(depth), ' ') + "}\n";
+      text += std::string(3 * std::size_t(depth) - 3, ' ') + "after = y" + std::to_string(i) + " ;\n";
+    }
+  }
+  while (depth > 1) {
+    --depth;
+    text += std::string(3 * std::size_t(depth), ' ') + "}\n";
+  }
+  return text + "}\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PartedReading,
+    ::testing::Values(
+        PartedCase{"groups nested, attributes before and after children", nestedText(400), true},
+        PartedCase{"the root's attributes only", "XMLB r {\nk = a ;\nk = b ;\nq = a ;\nk = c ;\n}\n",
+                   true},
+        PartedCase{"no line feed after the last line", "XMLB r {\n   a {\n   k = v ;\n   }\n}", true},
+        PartedCase{"carriage returns, inside lines too",
+                   "XMLB r {\r\n   a {\r\n   k\r = v ;\r\n   }\r\n\r\nx = y ;\r\n}\r\n", true},
+        PartedCase{"a later group closes the root and reopens", "XMLB r {\nk = v ;\n}\n   a {\n   }\n",
+                   false},
+        PartedCase{"a surplus closing line in a later part",
+                   "XMLB r {\nk = v ;\nk = v ;\n}\n}\nk = v ;\n", false},
+        PartedCase{"a group left open", "XMLB r {\n   a {\n   k = v ;\n   b = c ;\n   x = y ;\n", false},
+        PartedCase{"a value missing on a later line", "XMLB r {\nk = v ;\nk = v ;\nk = v ;\nk =\n}\n",
+                   false},
+        PartedCase{"a fault on the first lines", "XMLB r {\nk =\nk = v ;\nk = v ;\nk = v ;\n}\n", false},
+        PartedCase{"the end byte before the last part",
+                   "XMLB r {\nk = v ;\n}\n\x1A   a {\nk = v ;\nk = v ;\nk = v ;\n", false},
+        PartedCase{"the root line starts with its brace", "{ r\nk = v ;\nk = v ;\n}\n", false},
+        PartedCase{"a carriage return before the root's brace", "XMLB r\r {\nk = v ;\nk = v ;\n}\n",
+                   false},
+        PartedCase{"one line", "XMLB r { }", false}));
+
+TEST(PartedReading, AHugeTextIsReadInPartsOnlyWhereThereAreThreads) {
+  EXPECT_EQ(detail::partsWorthReading(0), detail::kPartedReadingFrom == 0 ? detail::partsWorthReading(1) : 1u);
+  EXPECT_GE(detail::partsWorthReading(std::size_t{1} << 40), 1u);
+}
+
+}  // namespace
+}  // namespace vell
