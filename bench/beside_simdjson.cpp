@@ -7,7 +7,8 @@
 // parses many documents keeps it.
 //
 // Prints one line per conversion: its fastest wall seconds, input MB/s and
-// the time as a multiple of simdjson's parse.
+// the time as a multiple of simdjson's parse. compileInto runs on every
+// processor and again on one thread.
 #include <simdjson.h>
 
 #include <algorithm>
@@ -68,12 +69,17 @@ int main(int argc, char** argv) {
 
   ReusedMemory memory;
   double compileIntoBest = 1e9;
+  double oneThreadBest = 1e9;
   double compileBest = 1e9;
   double parseBest = 1e9;
   for (int run = 0; run < runs; ++run) {
     auto start = std::chrono::steady_clock::now();
     if (vell::compileInto(text, memory)) return 1;
     compileIntoBest = std::min(compileIntoBest, secondsOf(start));
+
+    start = std::chrono::steady_clock::now();
+    if (vell::compileInto(text, memory, 1)) return 1;
+    oneThreadBest = std::min(oneThreadBest, secondsOf(start));
 
     start = std::chrono::steady_clock::now();
     const vell::Result<std::string> made = vell::compile(text);
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
   };
   const double textMB = double(text.size()) / 1e6;
   row("vell::compileInto (text)", textMB, compileIntoBest);
+  row("vell::compileInto, one thread", textMB, oneThreadBest);
   row("vell::compile (text)", textMB, compileBest);
   row("simdjson DOM parse (same tree)", double(json->size()) / 1e6, parseBest);
   return 0;

@@ -20,11 +20,6 @@ namespace {
 // Every byte this program asks operator new for, counted.
 std::size_t allocated = 0;
 
-class DroppingSink final : public ByteSink {
- public:
-  bool write(std::string_view bytes) override { return bytes.data() != nullptr; }
-};
-
 template <typename Run>
 double fastestSeconds(Run run) {
   double best = 1e9;
@@ -73,7 +68,7 @@ int main(int argc, char** argv) {
   const double inMemory = fastestSeconds([&] {
     if (!vell::decompile(binary)) std::exit(1);
   });
-  DroppingSink sink;
+  vell::DiscardingSink sink;
   const double decompile = fastestSeconds([&] {
     if (vell::decompile(binary, sink, vell::Reading::lenient)) std::exit(1);
   });

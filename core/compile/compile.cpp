@@ -31,10 +31,16 @@ std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
 }  // namespace detail
 
 std::optional<Fault> compile(std::string_view text, ByteSink& sink) {
+  return compile(text, sink, 0);
+}
+
+std::optional<Fault> compile(std::string_view text, ByteSink& sink, unsigned threads) {
   using namespace detail;
   try {
     TextTree tree;
-    if (auto fault = readWholeTextSource(text, tree)) return fault;
+    if (auto fault = readTextSourceInParts(text, tree, partsWorthReading(text.size(), threads))) {
+      return fault;
+    }
     return writeCompiled(tree, sink);
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
@@ -74,8 +80,12 @@ Result<std::string> compile(std::string_view text) {
 }
 
 std::optional<Fault> compileInto(std::string_view text, OutputMemory& into) {
+  return compileInto(text, into, 0);
+}
+
+std::optional<Fault> compileInto(std::string_view text, OutputMemory& into, unsigned threads) {
   detail::MemorySink sink(into);
-  return compile(text, sink);
+  return compile(text, sink, threads);
 }
 
 }  // namespace vell

@@ -1,6 +1,7 @@
 #include "parted_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -25,13 +26,18 @@ namespace {
 // and beyond a few the joining outweighs what more threads save.
 constexpr std::size_t kMostParts = 8;
 
-// `text` cut into up to `parts` runs of whole lines of about equal length;
-// each but the last ends with a line feed.
+// `text` cut into up to `parts` runs of whole lines; each but the last ends
+// with a line feed. The thread of every later part first finds the shape
+// of the part before it, which takes about a sixth of reading it, so the
+// first part is made that much longer than the others.
 std::vector<std::string_view> cutIntoParts(std::string_view text, std::size_t parts) {
+  constexpr double kLaterPartShare = 0.84;
+  const double whole = 1 + kLaterPartShare * double(parts - 1);
   std::vector<std::string_view> cut;
   std::size_t start = 0;
   for (std::size_t i = 1; i < parts && start < text.size(); ++i) {
-    const std::size_t aim = std::max(start, text.size() / parts * i);
+    const double share = (1 + kLaterPartShare * double(i - 1)) / whole;
+    const std::size_t aim = std::max(start, std::size_t(double(text.size()) * share));
     const void* lineFeed = std::memchr(text.data() + aim, '\n', text.size() - aim);
     if (lineFeed == nullptr) break;
     const auto next = std::size_t(static_cast<const char*>(lineFeed) - text.data()) + 1;
@@ -41,6 +47,32 @@ std::vector<std::string_view> cutIntoParts(std::string_view text, std::size_t pa
   }
   cut.push_back(text.substr(start));
   return cut;
+}
+
+// Runs work(0) to work(count - 1) at once, each on a thread of its own but
+// the first, which runs on this one; one after another where threads are
+// missing or no more can be started.
+template <class Work>
+void runTogether(std::size_t count, const Work& work) {
+#if VELL_THREADS
+  std::vector<std::thread> threads;
+  std::size_t started = 1;
+  try {
+    for (; started < count; ++started) threads.emplace_back(work, started);
+  } catch (const std::system_error&) {
+  }
+  std::exception_ptr failure;
+  try {
+    work(std::size_t{0});
+    for (std::size_t i = started; i < count; ++i) work(i);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+#else
+  for (std::size_t i = 0; i < count; ++i) work(i);
+#endif
 }
 
 // One part as read apart from the others.
@@ -158,74 +190,150 @@ void closeJoined(TextTree& tree, StillOpen& open, std::uint32_t end) {
   group.attributeCount = std::uint32_t(open.count + open.more.size());
 }
 
+// Where a later part's groups and attributes go in the joined tree, and
+// the numbers its strings have there.
+struct PartPlace {
+  std::uint32_t groupBase = 0;
+  std::uint32_t attributeBase = 0;
+  std::vector<std::uint32_t> number;
+  TextAttribute renumbered(TextAttribute attribute) const {
+    return {number[attribute.key], number[attribute.value]};
+  }
+};
+
+// The numbers in `joined` of the strings of a later part's table: those
+// the parts before it met are looked up, on every thread, and the rest are
+// added in the order the part met them. After the last part nothing is
+// looked up any more, so its new strings are not indexed.
+void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint32_t>& number,
+              bool lastPart, std::size_t threads) {
+  const auto count = std::uint32_t(own.size());
+  number.resize(count);
+  runTogether(threads, [&](std::size_t i) {
+    const std::uint32_t first = std::uint32_t(count / threads * i);
+    const std::uint32_t end = i + 1 == threads ? count : std::uint32_t(count / threads * (i + 1));
+    // A run of strings at a time: their slots are fetched before the first is compared.
+    std::array<std::uint32_t, StringTable::kRunLength> hashes;
+    for (std::uint32_t run = first; run < end; run += StringTable::kRunLength) {
+      const std::uint32_t runEnd = std::min<std::uint32_t>(end, run + StringTable::kRunLength);
+      for (std::uint32_t id = run; id < runEnd; ++id) {
+        hashes[id - run] = StringTable::hash(own.at(id));
+        joined.expect(hashes[id - run]);
+      }
+      for (std::uint32_t id = run; id < runEnd; ++id) number[id] = joined.find(own.at(id), hashes[id - run]);
+    }
+  });
+  for (std::uint32_t id = 0; id < count; ++id) {
+    if (number[id] != StringTable::kAbsent) continue;
+    number[id] = lastPart ? joined.addUnindexed(own.at(id)) : joined.intern(own.at(id));
+  }
+}
+
+// Copies the groups and attributes of the later parts into their places,
+// renumbered, the work shared out among `threads`: slice i of every part
+// goes to thread i.
+void copyParts(const std::vector<PartRead>& parts, const std::vector<PartPlace>& places,
+               TextTree& tree, std::size_t threads) {
+  const auto slice = [threads](std::size_t size, std::size_t i) {
+    return std::pair{size / threads * i, i + 1 == threads ? size : size / threads * (i + 1)};
+  };
+  runTogether(threads, [&](std::size_t i) {
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const TextTree& own = parts[k].ownTree;
+      const PartPlace& place = places[k];
+      const auto [firstGroup, groupsEnd] = slice(own.groups.size(), i);
+      for (std::size_t g = firstGroup; g < groupsEnd; ++g) {
+        const TextGroup& from = own.groups[g];
+        tree.groups[place.groupBase + g] = {place.number[from.name],
+                                            from.firstAttribute + place.attributeBase,
+                                            from.attributeCount, from.end + place.groupBase};
+      }
+      const auto [firstAttribute, attributesEnd] = slice(own.attributes.size(), i);
+      for (std::size_t a = firstAttribute; a < attributesEnd; ++a) {
+        tree.attributes[place.attributeBase + a] = place.renumbered(own.attributes[a]);
+      }
+    }
+  });
+}
+
 // Adds each part after the first to `tree`, which holds the first: its
 // strings numbered on from the tree's, its groups and attributes after the
 // tree's, and the groups it started inside given its attributes and
 // closing lines. False where the parts do not fit together as one reader
 // would have read them.
 bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
+  // Where each part goes; its new strings numbered on, in the order it met them.
+  std::vector<PartPlace> places(parts.size());
+  std::uint64_t recordBytes = parts[0].recordBytes;
+  std::size_t groups = tree.groups.size();
+  std::size_t attributes = tree.attributes.size();
+  std::size_t depth = parts[0].edges.openAtEnd.size();
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    const PartRead& part = parts[k];
+    const TextSourceReader::Edges& edges = part.edges;
+    if (!part.usable || edges.startedInside.size() != depth) return false;
+    recordBytes += part.recordBytes;
+    if (!recordsFit(recordBytes)) return false;
+    std::size_t closed = 0;
+    for (const TextSourceReader::SpanningGroup& spanning : edges.startedInside) closed += spanning.closed;
+    depth = depth - closed + edges.openAtEnd.size();
+
+    const TextTree& own = part.ownTree;
+    PartPlace& place = places[k];
+    place.groupBase = std::uint32_t(groups);
+    place.attributeBase = std::uint32_t(attributes);
+    groups += own.groups.size();
+    attributes += own.attributes.size();
+    numberOn(own.strings, tree.strings, place.number, k + 1 == parts.size(), parts.size());
+    if (tree.strings.overflowed()) return false;
+  }
+  if (depth != 0) return false;
+  tree.groups.extend(groups - tree.groups.size());
+  tree.attributes.extend(attributes - tree.attributes.size());
+  copyParts(parts, places, tree, parts.size());
+
+  // The groups open where a part ends, and what each later part adds to them.
   std::vector<StillOpen> open;
   for (TextSourceReader::OpenAtEnd& group : parts[0].edges.openAtEnd) {
     open.push_back({group.group, group.first, group.count, std::move(group.more)});
   }
-  std::uint64_t recordBytes = parts[0].recordBytes;
-  std::vector<std::uint32_t> number;
   for (std::size_t k = 1; k < parts.size(); ++k) {
-    PartRead& part = parts[k];
-    TextSourceReader::Edges& edges = part.edges;
-    if (!part.usable || edges.startedInside.size() != open.size()) return false;
-    recordBytes += part.recordBytes;
-    if (!recordsFit(recordBytes)) return false;
-
-    const TextTree& own = part.ownTree;
-    number.resize(own.strings.size());
-    for (std::uint32_t id = 0; id < number.size(); ++id) number[id] = tree.strings.intern(own.strings.at(id));
-    if (tree.strings.overflowed()) return false;
-    const auto renumber = [&number](TextAttribute attribute) {
-      return TextAttribute{number[attribute.key], number[attribute.value]};
-    };
-
-    const auto groupBase = std::uint32_t(tree.groups.size());
-    const auto attributeBase = std::uint32_t(tree.attributes.size());
-    TextGroup* group = tree.groups.extend(own.groups.size());
-    for (const TextGroup& from : own.groups) {
-      *group++ = {number[from.name], from.firstAttribute + attributeBase, from.attributeCount,
-                  from.end + groupBase};
-    }
-    std::transform(own.attributes.begin(), own.attributes.end(),
-                   tree.attributes.extend(own.attributes.size()), renumber);
-
-    // The groups the part started inside: closed from the innermost out.
+    TextSourceReader::Edges& edges = parts[k].edges;
+    const PartPlace& place = places[k];
+    // The groups the part started inside close from the innermost out.
     std::size_t stillOpen = open.size();
     while (stillOpen != 0 && edges.startedInside[stillOpen - 1].closed) --stillOpen;
     for (std::size_t level = 0; level < open.size(); ++level) {
-      TextSourceReader::SpanningGroup& spanning = edges.startedInside[level];
+      const TextSourceReader::SpanningGroup& spanning = edges.startedInside[level];
       if (spanning.closed != (level >= stillOpen)) return false;
       for (const TextAttribute& attribute : spanning.attributes) {
-        open[level].more.push_back(renumber(attribute));
+        open[level].more.push_back(place.renumbered(attribute));
       }
-      if (spanning.closed) closeJoined(tree, open[level], groupBase + spanning.end);
+      if (spanning.closed) closeJoined(tree, open[level], place.groupBase + spanning.end);
     }
     open.resize(stillOpen);
-    for (TextSourceReader::OpenAtEnd& atEnd : edges.openAtEnd) {
-      StillOpen& added = open.emplace_back(
-          StillOpen{atEnd.group + groupBase, atEnd.first + attributeBase, atEnd.count, {}});
-      std::transform(atEnd.more.begin(), atEnd.more.end(), std::back_inserter(added.more),
-                     renumber);
+    for (const TextSourceReader::OpenAtEnd& atEnd : edges.openAtEnd) {
+      StillOpen& added = open.emplace_back(StillOpen{
+          atEnd.group + place.groupBase, atEnd.first + place.attributeBase, atEnd.count, {}});
+      for (const TextAttribute& attribute : atEnd.more) {
+        added.more.push_back(place.renumbered(attribute));
+      }
     }
-    part.ownTree = TextTree();  // its memory is free for the next part's joining
   }
   return open.empty();
 }
 
 }  // namespace
 
-std::size_t partsWorthReading(std::size_t bytes) {
+std::size_t partsWorthReading(std::size_t bytes, unsigned threads) {
 #if VELL_THREADS
   if (bytes < kPartedReadingFrom) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(threads == 0 ? processors : std::min(threads, processors), 1,
+                                 kMostParts);
 #else
   (void)bytes;
+  (void)threads;
   return 1;
 #endif
 }
@@ -252,10 +360,6 @@ std::optional<Fault> readTextSourceInParts(std::string_view text, TextTree& tree
   std::optional<Fault> fault;
   if (readInParts(text, tree, parts, fault)) return fault;
   return readTextSource(text, tree);
-}
-
-std::optional<Fault> readWholeTextSource(std::string_view text, TextTree& tree) {
-  return readTextSourceInParts(text, tree, partsWorthReading(text.size()));
 }
 
 }  // namespace vell::detail

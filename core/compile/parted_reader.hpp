@@ -20,9 +20,10 @@ namespace vell::detail {
 #endif
 inline constexpr std::size_t kPartedReadingFrom = VELL_PARTED_READING_FROM;
 
-// How many parts a text of `bytes` is read in here: one below the
-// threshold, where threads are missing, or on one processor.
-std::size_t partsWorthReading(std::size_t bytes);
+// How many parts a text of `bytes` is read in on up to `threads` threads
+// (0: one a processor): one below the threshold, where threads are
+// missing, or on one processor.
+std::size_t partsWorthReading(std::size_t bytes, unsigned threads);
 
 // Fills an empty `tree` from the whole of `text` read in up to `parts`
 // parts, one a thread. False where the parts could take the text
@@ -38,8 +39,5 @@ bool readInParts(std::string_view text, TextTree& tree, std::size_t parts,
 // always those readTextSource gives.
 std::optional<Fault> readTextSourceInParts(std::string_view text, TextTree& tree,
                                            std::size_t parts);
-
-// readTextSourceInParts with partsWorthReading's count.
-std::optional<Fault> readWholeTextSource(std::string_view text, TextTree& tree);
 
 }  // namespace vell::detail

@@ -86,6 +86,17 @@ std::uint32_t StringTable::place(std::string_view text, std::uint32_t hash) {
   }
 }
 
+std::uint32_t StringTable::find(std::string_view text, std::uint32_t hash) const {
+  if (slots_.empty()) return kAbsent;
+  std::size_t at = hash & mask_;
+  while (true) {
+    const Slot& slot = slots_[at];
+    if (slot.idPlusOne == 0) return kAbsent;
+    if (slot.hash == hash && sameBytes(this->at(slot.idPlusOne - 1), text)) return slot.idPlusOne - 1;
+    at = (at + 1) & mask_;
+  }
+}
+
 std::uint32_t StringTable::keep(std::string_view text) {
   const auto id = std::uint32_t(size());
   const std::uint64_t end = storedBytes() + text.size();

@@ -49,6 +49,16 @@ class StringTable {
   void internRun(const std::string_view* texts, const std::uint32_t* hashes, std::size_t count,
                  std::uint32_t* ids);
 
+  // The number of the string equal to `text` (whose hash is `hash`), or
+  // kAbsent. It only reads the table, so threads may ask at once.
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+  std::uint32_t find(std::string_view text, std::uint32_t hash) const;
+
+  // Adds a string known to be new without indexing it, for strings added
+  // once no string is looked up any more: after it, only more of these and
+  // closeIndex.
+  std::uint32_t addUnindexed(std::string_view text) { return overflowed_ ? 0 : keep(text); }
+
   // How much of the text the strings so far came from: `done` bytes of
   // about `total` (0: unknown). Once the index outgrows the cache, growing
   // it goes straight to the size the whole text will want at this rate, up

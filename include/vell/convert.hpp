@@ -38,6 +38,9 @@ class OutputMemory {
 // The same conversions, writing the output straight into `into`: no copy of
 // it is made. After a fault the memory taken, if any, holds no complete output.
 [[nodiscard]] std::optional<Fault> compileInto(std::string_view text, OutputMemory& into);
+// On at most `threads` threads, as compile(text, sink, threads) is.
+[[nodiscard]] std::optional<Fault> compileInto(std::string_view text, OutputMemory& into,
+                                               unsigned threads);
 [[nodiscard]] std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into,
                                                  Reading reading = Reading::strict);
 

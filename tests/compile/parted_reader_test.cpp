@@ -19,11 +19,6 @@ std::string describe(const std::optional<Fault>& fault, const TextTree& tree) {
   return testing::dumpTree(tree);
 }
 
-std::string readInOneGo(const std::string& text) {
-  TextTree tree;
-  return describe(detail::readTextSource(text, tree), tree);
-}
-
 // The binary file a tree is written as, or the fault's message.
 std::string written(TextTree& tree) {
   std::string bytes;
@@ -55,7 +50,9 @@ TEST_P(PartedReading, GivesOneReadersTreeAndFile) {
     TextTree tree;
     std::optional<Fault> fault;
     const bool joined = detail::readInParts(text, tree, parts, fault);
-    if (GetParam().joined) EXPECT_TRUE(joined);
+    if (GetParam().joined) {
+      EXPECT_TRUE(joined);
+    }
     if (!joined) {
       EXPECT_EQ(tree.groups.size(), 0u) << "left for one reader to fill";
       fault = detail::readTextSource(text, tree);
@@ -125,9 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         PartedCase{"one line", "XMLB r { }", false}));
 
-TEST(PartedReading, AHugeTextIsReadInPartsOnlyWhereThereAreThreads) {
-  EXPECT_EQ(detail::partsWorthReading(0), detail::kPartedReadingFrom == 0 ? detail::partsWorthReading(1) : 1u);
-  EXPECT_GE(detail::partsWorthReading(std::size_t{1} << 40), 1u);
+TEST(PartedReading, OneThreadOrASmallTextIsOnePart) {
+  const std::size_t huge = std::size_t{1} << 40;
+  EXPECT_EQ(detail::partsWorthReading(huge, 1), 1u);
+  EXPECT_LE(detail::partsWorthReading(huge, 2), 2u);
+  EXPECT_GE(detail::partsWorthReading(huge, 0), 1u);
+  if (detail::kPartedReadingFrom > 0) {
+    EXPECT_EQ(detail::partsWorthReading(detail::kPartedReadingFrom - 1, 0), 1u);
+  }
 }
 
 }  // namespace
