@@ -1,6 +1,8 @@
 // Fuzz target: text source to binary file. Any text either gives a fault
 // with an error message or compiles into a file of the promised layout that
-// opens strictly; read in small pieces, it gives the same file or fault.
+// opens strictly; read in small pieces by one reader, it gives the same
+// file or fault as given whole (which the fuzzing build reads in parts, on
+// threads of their own).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result<std::string> binary = compile(input);
 
   // Handed over in pieces, as the programs read a file, the text must give
-  // the same file or the same fault.
+  // the same file or the same fault as given whole.
   std::string inPieces;
   StringSink sink(inPieces);
   PieceSource source(input, size == 0 ? 1 : 1 + data[0] % 13);

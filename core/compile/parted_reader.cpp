@@ -325,9 +325,14 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
 
 }  // namespace
 
+#ifndef VELL_PARTED_READING_FROM
+#define VELL_PARTED_READING_FROM (std::size_t{4} << 20)
+#endif
+std::size_t partedReadingFrom() { return VELL_PARTED_READING_FROM; }
+
 std::size_t partsWorthReading(std::size_t bytes, unsigned threads) {
 #if VELL_THREADS
-  if (bytes < kPartedReadingFrom) return 1;
+  if (bytes < partedReadingFrom()) return 1;
   const unsigned processors = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(threads == 0 ? processors : std::min(threads, processors), 1,
                                  kMostParts);

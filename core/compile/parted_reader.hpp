@@ -15,10 +15,8 @@ namespace vell::detail {
 
 // Texts at least this long are read in parts where the machine has more
 // than one processor: below it, starting threads costs more than it saves.
-#ifndef VELL_PARTED_READING_FROM
-#define VELL_PARTED_READING_FROM (std::size_t{4} << 20)
-#endif
-inline constexpr std::size_t kPartedReadingFrom = VELL_PARTED_READING_FROM;
+// The thread checker's and the fuzzers' builds set it to 0.
+std::size_t partedReadingFrom();
 
 // How many parts a text of `bytes` is read in on up to `threads` threads
 // (0: one a processor): one below the threshold, where threads are

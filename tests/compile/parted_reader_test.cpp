@@ -127,8 +127,8 @@ TEST(PartedReading, OneThreadOrASmallTextIsOnePart) {
   EXPECT_EQ(detail::partsWorthReading(huge, 1), 1u);
   EXPECT_LE(detail::partsWorthReading(huge, 2), 2u);
   EXPECT_GE(detail::partsWorthReading(huge, 0), 1u);
-  if (detail::kPartedReadingFrom > 0) {
-    EXPECT_EQ(detail::partsWorthReading(detail::kPartedReadingFrom - 1, 0), 1u);
+  if (detail::partedReadingFrom() > 0) {
+    EXPECT_EQ(detail::partsWorthReading(detail::partedReadingFrom() - 1, 0), 1u);
   }
 }
 
