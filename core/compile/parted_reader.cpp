@@ -326,7 +326,7 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
 }  // namespace
 
 #ifndef VELL_PARTED_READING_FROM
-#define VELL_PARTED_READING_FROM (std::size_t{4} << 20)
+#define VELL_PARTED_READING_FROM (std::size_t{1} << 20)
 #endif
 std::size_t partedReadingFrom() { return VELL_PARTED_READING_FROM; }
 

@@ -13,8 +13,9 @@
 
 namespace vell::detail {
 
-// Texts at least this long are read in parts where the machine has more
-// than one processor: below it, starting threads costs more than it saves.
+// Texts at least this long (a megabyte) are read in parts where the machine
+// has more than one processor: below about half of that, starting threads
+// costs more than it saves.
 // The thread checker's and the fuzzers' builds set it to 0.
 std::size_t partedReadingFrom();
 

@@ -119,7 +119,7 @@ class ByteSource {
 // has received nothing. Running out of memory and a failed write are faults
 // too.
 [[nodiscard]] std::optional<Fault> compile(std::string_view text, ByteSink& sink);
-// The same, on at most `threads` threads: a text of a few megabytes or more
+// The same, on at most `threads` threads: a text of a megabyte or more
 // is read in parts, one a processor, unless `threads` says fewer (1 keeps
 // the work on the calling thread, as a caller compiling many texts at once
 // may want; 0 is the default). The bytes written are the same either way.
