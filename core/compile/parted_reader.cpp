@@ -28,8 +28,10 @@ constexpr std::size_t kMostParts = 8;
 
 // `text` cut into up to `parts` runs of whole lines; each but the last ends
 // with a line feed. The thread of every later part first finds the shape
-// of the part before it, which takes about a sixth of reading it, so the
-// first part is made that much longer than the others.
+// of the part before it, which takes about a sixth of reading it, and the
+// strings a later part met first are numbered again when the parts are
+// joined: the first part is made a little longer than the others (by
+// measurement, on both the realistic and the nearly-distinct texts).
 std::vector<std::string_view> cutIntoParts(std::string_view text, std::size_t parts) {
   constexpr double kLaterPartShare = 0.84;
   const double whole = 1 + kLaterPartShare * double(parts - 1);
