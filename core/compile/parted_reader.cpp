@@ -132,7 +132,8 @@ void readAllParts(std::vector<PartRead>& parts, TextTree& tree) {
   std::vector<LineRunShape> shapes(count - 1);
   auto readLater = [&](std::size_t k) {
     const std::optional<PartStart> start = startOf(k, shapes);
-    if (start) readPart(parts[k], parts[k].ownTree, start->depth, start->linesBefore, k + 1 == count);
+    if (start)
+      readPart(parts[k], parts[k].ownTree, start->depth, start->linesBefore, k + 1 == count);
   };
 #if VELL_THREADS
   // The thread of part k finds the shape of part k - 1, which no other
@@ -222,7 +223,8 @@ void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint
         hashes[id - run] = StringTable::hash(own.at(id));
         joined.expect(hashes[id - run]);
       }
-      for (std::uint32_t id = run; id < runEnd; ++id) number[id] = joined.find(own.at(id), hashes[id - run]);
+      for (std::uint32_t id = run; id < runEnd; ++id)
+        number[id] = joined.find(own.at(id), hashes[id - run]);
     }
   });
   for (std::uint32_t id = 0; id < count; ++id) {
@@ -277,7 +279,8 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
     recordBytes += part.recordBytes;
     if (!recordsFit(recordBytes)) return false;
     std::size_t closed = 0;
-    for (const TextSourceReader::SpanningGroup& spanning : edges.startedInside) closed += spanning.closed;
+    for (const TextSourceReader::SpanningGroup& spanning : edges.startedInside)
+      closed += spanning.closed;
     depth = depth - closed + edges.openAtEnd.size();
 
     const TextTree& own = part.ownTree;

@@ -14,10 +14,7 @@ namespace {
 
 using detail::TextTree;
 
-std::string describe(const std::optional<Fault>& fault, const TextTree& tree) {
-  if (fault) return std::to_string(fault->line()) + ": " + fault->message();
-  return testing::dumpTree(tree);
-}
+using testing::describe;
 
 // The binary file a tree is written as, or the fault's message.
 std::string written(TextTree& tree) {
@@ -78,7 +75,8 @@ std::string nestedText(int groups) {
     const std::string indent(3 * std::size_t(depth), ' ');
     text += indent + "g" + std::to_string(i % 7) + " {\n";
     const std::string inner(3 * std::size_t(depth + 1), ' ');
-    for (int a = 0; a < i % 4; ++a) text += inner + "k" + std::to_string(a) + " = v" + std::to_string(i) + " ;\n";
+    for (int a = 0; a < i % 4; ++a)
+      text += inner + "k" + std::to_string(a) + " = v" + std::to_string(i) + " ;\n";
     if (i % 5 == 4 && depth < 6) {
       ++depth;  // the next group is a child
       continue;
@@ -88,7 +86,8 @@ std::string nestedText(int groups) {
     if (i % 11 == 10 && depth > 1) {
       --depth;
       text += std::string(3 * std::size_t(depth), ' ') + "}\n";
-      text += std::string(3 * std::size_t(depth) - 3, ' ') + "after = y" + std::to_string(i) + " ;\n";
+      text +=
+          std::string(3 * std::size_t(depth) - 3, ' ') + "after = y" + std::to_string(i) + " ;\n";
     }
   }
   while (depth > 1) {
@@ -102,19 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PartedReading,
     ::testing::Values(
         PartedCase{"groups nested, attributes before and after children", nestedText(400), true},
-        PartedCase{"the root's attributes only", "XMLB r {\nk = a ;\nk = b ;\nq = a ;\nk = c ;\n}\n",
+        PartedCase{"the root's attributes only",
+                   "XMLB r {\nk = a ;\nk = b ;\nq = a ;\nk = c ;\n}\n", true},
+        PartedCase{"no line feed after the last line", "XMLB r {\n   a {\n   k = v ;\n   }\n}",
                    true},
-        PartedCase{"no line feed after the last line", "XMLB r {\n   a {\n   k = v ;\n   }\n}", true},
         PartedCase{"carriage returns, inside lines too",
                    "XMLB r {\r\n   a {\r\n   k\r = v ;\r\n   }\r\n\r\nx = y ;\r\n}\r\n", true},
-        PartedCase{"a later group closes the root and reopens", "XMLB r {\nk = v ;\n}\n   a {\n   }\n",
-                   false},
+        PartedCase{"a later group closes the root and reopens",
+                   "XMLB r {\nk = v ;\n}\n   a {\n   }\n", false},
         PartedCase{"a surplus closing line in a later part",
                    "XMLB r {\nk = v ;\nk = v ;\n}\n}\nk = v ;\n", false},
-        PartedCase{"a group left open", "XMLB r {\n   a {\n   k = v ;\n   b = c ;\n   x = y ;\n", false},
-        PartedCase{"a value missing on a later line", "XMLB r {\nk = v ;\nk = v ;\nk = v ;\nk =\n}\n",
+        PartedCase{"a group left open", "XMLB r {\n   a {\n   k = v ;\n   b = c ;\n   x = y ;\n",
                    false},
-        PartedCase{"a fault on the first lines", "XMLB r {\nk =\nk = v ;\nk = v ;\nk = v ;\n}\n", false},
+        PartedCase{"a value missing on a later line",
+                   "XMLB r {\nk = v ;\nk = v ;\nk = v ;\nk =\n}\n", false},
+        PartedCase{"a fault on the first lines", "XMLB r {\nk =\nk = v ;\nk = v ;\nk = v ;\n}\n",
+                   false},
         PartedCase{"the end byte before the last part",
                    "XMLB r {\nk = v ;\n}\n\x1A   a {\nk = v ;\nk = v ;\nk = v ;\n", false},
         PartedCase{"the root line starts with its brace", "{ r\nk = v ;\nk = v ;\n}\n", false},

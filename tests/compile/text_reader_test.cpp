@@ -15,10 +15,7 @@ namespace {
 
 using detail::TextTree;
 
-std::string describe(const std::optional<Fault>& fault, const TextTree& tree) {
-  if (fault) return std::to_string(fault->line()) + ": " + fault->message();
-  return testing::dumpTree(tree);
-}
+using testing::describe;
 
 // The tree as a picture, or the fault as "line: message".
 std::string readTree(const std::string& text) {

@@ -2,10 +2,12 @@
 // A compact, unambiguous picture of a text tree for comparing in tests:
 //   "name" ["key"="value" ...] { child child }
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compile/text_tree.hpp"
+#include "vell/fault.hpp"
 
 namespace vell::testing {
 
@@ -36,6 +38,12 @@ inline std::string dumpTree(const detail::TextTree& tree) {
   }
   for (std::size_t i = 0; i < openEnds.size(); ++i) out += " }";
   return out;
+}
+
+// The tree as a picture, or the fault as "line: message".
+inline std::string describe(const std::optional<Fault>& fault, const detail::TextTree& tree) {
+  if (fault) return std::to_string(fault->line()) + ": " + fault->message();
+  return dumpTree(tree);
 }
 
 }  // namespace vell::testing
