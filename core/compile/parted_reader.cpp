@@ -87,6 +87,9 @@ struct PartRead {
   bool usable = false;  // read as one reader would have read it
 };
 
+// Reads one part into `into`. It throws nothing, being run on threads of
+// its own: running out of memory leaves the part not usable, and the text
+// is then read again in one go, which reports it.
 void readPart(PartRead& part, TextTree& into, std::size_t startDepth, std::uint64_t linesBefore,
               bool last) {
   try {
@@ -99,7 +102,7 @@ void readPart(PartRead& part, TextTree& into, std::size_t startDepth, std::uint6
     part.edges = reader.edges();
     part.usable = !part.fault && (last || !reader.ended()) && !into.strings.overflowed();
   } catch (...) {
-    part.usable = false;  // read again in one go, which reports it
+    part.usable = false;
   }
 }
 
@@ -154,14 +157,8 @@ void readAllParts(std::vector<PartRead>& parts, TextTree& tree) {
     // read again in one go.
     shapesKnown.count_down(std::ptrdiff_t(count - 1 - threads.size()));
   }
-  std::exception_ptr failure;
-  try {
-    readPart(parts[0], tree, 0, 0, false);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  readPart(parts[0], tree, 0, 0, false);
   for (std::thread& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
 #else
   for (std::size_t k = 0; k + 1 < count; ++k) shapes[k] = shapeOfLines(parts[k].text, k == 0);
   readPart(parts[0], tree, 0, 0, false);
