@@ -54,10 +54,11 @@ class StringTable {
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
   std::uint32_t find(std::string_view text, std::uint32_t hash) const;
 
-  // Adds a string known to be new without indexing it, for strings added
+  // Adds strings known to be new without indexing them, for strings added
   // once no string is looked up any more: after it, only more of these and
-  // closeIndex.
-  std::uint32_t addUnindexed(std::string_view text) { return overflowed_ ? 0 : keep(text); }
+  // closeIndex. Strings [first, end) of `other`, in one copy; the number the
+  // first gets (0 once the store overflowed).
+  std::uint32_t addUnindexed(const StringTable& other, std::uint32_t first, std::uint32_t end);
 
   // How much of the text the strings so far came from: `done` bytes of
   // about `total` (0: unknown). Once the index outgrows the cache, growing
