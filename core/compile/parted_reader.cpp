@@ -226,17 +226,7 @@ void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint
   });
   for (std::uint32_t id = 0; id < count; ++id) {
     if (number[id] != StringTable::kAbsent) continue;
-    if (!lastPart) {
-      number[id] = joined.intern(own.at(id));
-      continue;
-    }
-    // A run of new strings is copied at once: for a text of nearly distinct
-    // strings, most of the part.
-    std::uint32_t end = id + 1;
-    while (end < count && number[end] == StringTable::kAbsent) ++end;
-    const std::uint32_t first = joined.addUnindexed(own, id, end);
-    for (std::uint32_t i = id; i < end; ++i) number[i] = joined.overflowed() ? 0 : first + (i - id);
-    id = end - 1;
+    number[id] = lastPart ? joined.addUnindexed(own.at(id)) : joined.intern(own.at(id));
   }
 }
 

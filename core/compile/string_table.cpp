@@ -97,26 +97,6 @@ std::uint32_t StringTable::find(std::string_view text, std::uint32_t hash) const
   }
 }
 
-std::uint32_t StringTable::addUnindexed(const StringTable& other, std::uint32_t first,
-                                        std::uint32_t end) {
-  if (overflowed_) return 0;
-  const auto id = std::uint32_t(size());
-  const std::uint32_t from = other.starts_[first];
-  const std::uint64_t bytes = other.starts_[end] - from;
-  const std::uint64_t base = storedBytes();
-  if (base + bytes > maxStoredBytes_) {
-    overflowed_ = true;
-    closeIndex();
-    return 0;
-  }
-  store_.append(other.store_.data() + from, other.store_.data() + from + bytes);
-  std::uint32_t* start = starts_.extend(end - first);
-  for (std::uint32_t i = first; i < end; ++i) {
-    *start++ = std::uint32_t(base + (other.starts_[i + 1] - from));
-  }
-  return id;
-}
-
 std::uint32_t StringTable::keep(std::string_view text) {
   const auto id = std::uint32_t(size());
   const std::uint64_t end = storedBytes() + text.size();

@@ -54,11 +54,10 @@ class StringTable {
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
   std::uint32_t find(std::string_view text, std::uint32_t hash) const;
 
-  // Adds strings known to be new without indexing them, for strings added
+  // Adds a string known to be new without indexing it, for strings added
   // once no string is looked up any more: after it, only more of these and
-  // closeIndex. Strings [first, end) of `other`, in one copy; the number the
-  // first gets (0 once the store overflowed).
-  std::uint32_t addUnindexed(const StringTable& other, std::uint32_t first, std::uint32_t end);
+  // closeIndex.
+  std::uint32_t addUnindexed(std::string_view text) { return overflowed_ ? 0 : keep(text); }
 
   // How much of the text the strings so far came from: `done` bytes of
   // about `total` (0: unknown). Once the index outgrows the cache, growing

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "compile/compile.hpp"
-#include "compile/string_table.hpp"
 #include "compile/text_reader.hpp"
 #include "tree_dump.hpp"
 #include "vell/stream.hpp"
@@ -124,32 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
         PartedCase{"a carriage return before the root's brace", "XMLB r\r {\nk = v ;\nk = v ;\n}\n",
                    false},
         PartedCase{"one line", "XMLB r { }", false}));
-
-// The joined table takes a later part's new strings as one copy: they get
-// the next numbers, read back as they were, and past the store's limit
-// none is kept and the table says so.
-TEST(PartedReading, ARunOfNewStringsIsAddedAtOnce) {
-  detail::StringTable part;
-  for (const char* text : {"x", "", "long enough to be copied apart", "yz"}) part.intern(text);
-  for (const std::uint64_t limit : {std::uint64_t{100}, std::uint64_t{20}}) {
-    detail::StringTable joined(limit);
-    joined.intern("a");
-    joined.intern("bc");
-    const std::uint32_t first = joined.addUnindexed(part, 1, 4);
-    if (limit == 20) {
-      EXPECT_TRUE(joined.overflowed());
-      EXPECT_EQ(first, 0u);
-      continue;
-    }
-    EXPECT_EQ(first, 2u);
-    ASSERT_EQ(joined.size(), 5u);
-    EXPECT_EQ(joined.at(1), "bc");
-    EXPECT_EQ(joined.at(2), "");
-    EXPECT_EQ(joined.at(3), "long enough to be copied apart");
-    EXPECT_EQ(joined.at(4), "yz");
-    EXPECT_EQ(joined.storedBytes(), 3u + 30u + 2u);
-  }
-}
 
 TEST(PartedReading, OneThreadOrASmallTextIsOnePart) {
   const std::size_t huge = std::size_t{1} << 40;
