@@ -30,10 +30,6 @@ std::optional<Fault> writeCompiled(TextTree& tree, ByteSink& sink) {
 
 }  // namespace detail
 
-std::optional<Fault> compile(std::string_view text, ByteSink& sink) {
-  return compile(text, sink, 0);
-}
-
 std::optional<Fault> compile(std::string_view text, ByteSink& sink, unsigned threads) {
   using namespace detail;
   try {
@@ -77,10 +73,6 @@ Result<std::string> compile(std::string_view text) {
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }
-}
-
-std::optional<Fault> compileInto(std::string_view text, OutputMemory& into) {
-  return compileInto(text, into, 0);
 }
 
 std::optional<Fault> compileInto(std::string_view text, OutputMemory& into, unsigned threads) {

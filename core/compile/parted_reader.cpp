@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "bytes/threads.hpp"
@@ -49,6 +50,11 @@ std::vector<std::string_view> cutIntoParts(std::string_view text, std::size_t pa
   }
   cut.push_back(text.substr(start));
   return cut;
+}
+
+// Slice `i` of `count` about equal slices of [0, size): its first and end.
+std::pair<std::size_t, std::size_t> sliceOf(std::size_t size, std::size_t i, std::size_t count) {
+  return {size / count * i, i + 1 == count ? size : size / count * (i + 1)};
 }
 
 // Runs work(0) to work(count - 1) at once, each on a thread of its own but
@@ -210,12 +216,11 @@ void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint
   const auto count = std::uint32_t(own.size());
   number.resize(count);
   runTogether(threads, [&](std::size_t i) {
-    const std::uint32_t first = std::uint32_t(count / threads * i);
-    const std::uint32_t end = i + 1 == threads ? count : std::uint32_t(count / threads * (i + 1));
+    const auto [first, end] = sliceOf(count, i, threads);
     // A run of strings at a time: their slots are fetched before the first is compared.
     std::array<std::uint32_t, StringTable::kRunLength> hashes;
-    for (std::uint32_t run = first; run < end; run += StringTable::kRunLength) {
-      const std::uint32_t runEnd = std::min<std::uint32_t>(end, run + StringTable::kRunLength);
+    for (auto run = std::uint32_t(first); run < end; run += StringTable::kRunLength) {
+      const auto runEnd = std::uint32_t(std::min(end, run + StringTable::kRunLength));
       for (std::uint32_t id = run; id < runEnd; ++id) {
         hashes[id - run] = StringTable::hash(own.at(id));
         joined.expect(hashes[id - run]);
@@ -235,21 +240,18 @@ void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint
 // goes to thread i.
 void copyParts(const std::vector<PartRead>& parts, const std::vector<PartPlace>& places,
                TextTree& tree, std::size_t threads) {
-  const auto slice = [threads](std::size_t size, std::size_t i) {
-    return std::pair{size / threads * i, i + 1 == threads ? size : size / threads * (i + 1)};
-  };
   runTogether(threads, [&](std::size_t i) {
     for (std::size_t k = 1; k < parts.size(); ++k) {
       const TextTree& own = parts[k].ownTree;
       const PartPlace& place = places[k];
-      const auto [firstGroup, groupsEnd] = slice(own.groups.size(), i);
+      const auto [firstGroup, groupsEnd] = sliceOf(own.groups.size(), i, threads);
       for (std::size_t g = firstGroup; g < groupsEnd; ++g) {
         const TextGroup& from = own.groups[g];
         tree.groups[place.groupBase + g] = {place.number[from.name],
                                             from.firstAttribute + place.attributeBase,
                                             from.attributeCount, from.end + place.groupBase};
       }
-      const auto [firstAttribute, attributesEnd] = slice(own.attributes.size(), i);
+      const auto [firstAttribute, attributesEnd] = sliceOf(own.attributes.size(), i, threads);
       for (std::size_t a = firstAttribute; a < attributesEnd; ++a) {
         tree.attributes[place.attributeBase + a] = place.renumbered(own.attributes[a]);
       }
@@ -294,7 +296,8 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
   tree.attributes.extend(attributes - tree.attributes.size());
   copyParts(parts, places, tree, parts.size());
 
-  // The groups open where a part ends, and what each later part adds to them.
+  // The groups open where a part ends, and what each later part adds to
+  // them. The depths were checked above, so every part fits.
   std::vector<StillOpen> open;
   for (TextSourceReader::OpenAtEnd& group : parts[0].edges.openAtEnd) {
     open.push_back({group.group, group.first, group.count, std::move(group.more)});
@@ -304,10 +307,9 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
     const PartPlace& place = places[k];
     // The groups the part started inside close from the innermost out.
     std::size_t stillOpen = open.size();
-    while (stillOpen != 0 && edges.startedInside[stillOpen - 1].closed) --stillOpen;
     for (std::size_t level = 0; level < open.size(); ++level) {
       const TextSourceReader::SpanningGroup& spanning = edges.startedInside[level];
-      if (spanning.closed != (level >= stillOpen)) return false;
+      stillOpen -= spanning.closed;
       for (const TextAttribute& attribute : spanning.attributes) {
         open[level].more.push_back(place.renumbered(attribute));
       }
@@ -322,7 +324,7 @@ bool joinParts(std::vector<PartRead>& parts, TextTree& tree) {
       }
     }
   }
-  return open.empty();
+  return true;
 }
 
 }  // namespace

@@ -14,6 +14,18 @@ namespace vell::detail {
 
 namespace {
 
+// A first line opens the root when it holds a "{" after its first character.
+bool opensTheRoot(std::string_view firstLine) {
+  const std::size_t brace = firstLine.find('{');
+  return brace != std::string_view::npos && brace != 0;
+}
+
+// The line without the carriage returns that end it, which text mode drops.
+std::string_view withoutEndingReturns(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // Everything but the line's closing characters (" {" or " ;"), or all of it
 // when fewer are there.
 std::string_view withoutLineEnd(std::string_view text) {
@@ -189,7 +201,7 @@ void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
   if (seen & kReturnMark) {
     // Text mode drops carriage returns: those that end the line are cut off,
     // and the rare line that holds one inside it is copied without them.
-    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = withoutEndingReturns(text);
     // Bytes after the last line feed that are all carriage returns are no line.
     if (!endsInLineFeed && text.empty()) return;
     if (raw.returnAt < text.size()) {
@@ -214,8 +226,7 @@ void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {
 }
 
 void TextSourceReader::rootLine(std::string_view text) {
-  const std::size_t brace = text.find('{');
-  if (brace == std::string_view::npos || brace == 0) {
+  if (!opensTheRoot(text)) {
     fault_ = Fault(FaultKind::firstLine, 1);
     return;
   }
@@ -358,11 +369,10 @@ LineRunShape shapeOfLines(std::string_view lines, bool startsText) {
     if (!scanLine(at, end, raw)) shape.plain = false;
     const LineKind kind = kindOf(raw.seen);
     if (shape.lines == 0 && startsText) {
-      std::string_view first(raw.begin, std::size_t(raw.stop - raw.begin));
-      while (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-      const std::size_t brace = first.find('{');
+      const std::string_view first =
+          withoutEndingReturns(std::string_view(raw.begin, std::size_t(raw.stop - raw.begin)));
       const bool returnInside = (raw.seen & kReturnMark) && raw.returnAt < first.size();
-      if (returnInside || brace == std::string_view::npos || brace == 0) shape.plain = false;
+      if (returnInside || !opensTheRoot(first)) shape.plain = false;
       depth = 1;
     } else if (kind != LineKind::other) {
       shape.lowest = std::min(shape.lowest, depth);

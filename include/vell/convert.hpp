@@ -37,10 +37,10 @@ class OutputMemory {
 
 // The same conversions, writing the output straight into `into`: no copy of
 // it is made. After a fault the memory taken, if any, holds no complete output.
-[[nodiscard]] std::optional<Fault> compileInto(std::string_view text, OutputMemory& into);
-// On at most `threads` threads, as compile(text, sink, threads) is.
+// compileInto reads a large text on up to `threads` threads, as
+// compile(text, sink, threads) does.
 [[nodiscard]] std::optional<Fault> compileInto(std::string_view text, OutputMemory& into,
-                                               unsigned threads);
+                                               unsigned threads = 0);
 [[nodiscard]] std::optional<Fault> decompileInto(std::string_view binary, OutputMemory& into,
                                                  Reading reading = Reading::strict);
 

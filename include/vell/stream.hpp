@@ -117,14 +117,12 @@ class ByteSource {
 // returns are dropped and a 0x1A byte ends the text). Every check is made
 // before the first byte reaches `sink`: after a fault in the text the sink
 // has received nothing. Running out of memory and a failed write are faults
-// too.
-[[nodiscard]] std::optional<Fault> compile(std::string_view text, ByteSink& sink);
-// The same, on at most `threads` threads: a text of a megabyte or more
-// is read in parts, one a processor, unless `threads` says fewer (1 keeps
-// the work on the calling thread, as a caller compiling many texts at once
-// may want; 0 is the default). The bytes written are the same either way.
+// too. A text of a megabyte or more is read in parts on up to `threads`
+// threads, one a processor when 0; 1 keeps the work on the calling thread,
+// as a caller compiling many texts at once may want. The bytes written are
+// the same either way.
 [[nodiscard]] std::optional<Fault> compile(std::string_view text, ByteSink& sink,
-                                           unsigned threads);
+                                           unsigned threads = 0);
 
 // The same, reading the text from `source` through one buffer of a megabyte
 // that each piece reuses: the text is never whole in memory.

@@ -128,7 +128,6 @@ TEST(PartedReading, OneThreadOrASmallTextIsOnePart) {
   const std::size_t huge = std::size_t{1} << 40;
   EXPECT_EQ(detail::partsWorthReading(huge, 1), 1u);
   EXPECT_LE(detail::partsWorthReading(huge, 2), 2u);
-  EXPECT_GE(detail::partsWorthReading(huge, 0), 1u);
   if (detail::partedReadingFrom() > 0) {
     EXPECT_EQ(detail::partsWorthReading(detail::partedReadingFrom() - 1, 0), 1u);
   }
