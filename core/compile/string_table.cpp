@@ -19,6 +19,9 @@ constexpr std::size_t kCachedSlots = std::size_t{1} << 18;
 // and never more than 128 MiB when the text's later strings repeat its
 // earlier ones after all.
 constexpr std::size_t kMostGrowth = 64;
+// Slots in one 64-byte cache line.
+constexpr std::size_t kSlotsPerLine = 8;
+
 // Equal length and bytes. Short texts, nearly all of them, are compared a
 // word at a time with loads that stay inside both texts.
 bool sameBytes(std::string_view a, std::string_view b) {
@@ -52,6 +55,15 @@ void copyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
+// Asks for the cache line at `address` ahead of a write to it.
+inline void prefetchForWrite(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address, 1);
+#else
+  (void)address;
+#endif
+}
+
 }  // namespace
 
 std::uint32_t StringTable::intern(std::string_view text) {
@@ -59,6 +71,19 @@ std::uint32_t StringTable::intern(std::string_view text) {
   std::uint32_t id;
   internRun(&text, &textHash, 1, &id);
   return id;
+}
+
+std::uint32_t StringTable::hash(std::string_view text) {
+  return std::uint32_t(hashBytes(text) >> 32);
+}
+
+void StringTable::expect(std::uint32_t hash) const {
+  if (slots_.empty()) return;
+  // A probe that starts late in a line of 8 slots often runs into the next
+  // one, above all in a table near seven eighths full: both are fetched.
+  const std::size_t at = hash & mask_;
+  prefetchForWrite(&slots_[at]);
+  prefetchForWrite(&slots_[(at + kSlotsPerLine) & mask_]);
 }
 
 void StringTable::internRun(const std::string_view* texts, const std::uint32_t* hashes,

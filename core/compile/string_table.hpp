@@ -9,19 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bytes/text_hash.hpp"
 #include "memory/flat_array.hpp"
 
 namespace vell::detail {
-
-// Asks for the cache line at `address` ahead of a write to it.
-inline void prefetchForWrite(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(address, 1);
-#else
-  (void)address;
-#endif
-}
 
 class StringTable {
  public:
@@ -34,18 +24,8 @@ class StringTable {
   // met, by when their slots have come from memory. The numbers are those
   // `intern` would give the same strings one after another.
   static constexpr std::size_t kRunLength = 32;
-  static std::uint32_t hash(std::string_view text) {
-    return std::uint32_t(hashBytes(text) >> 32);
-  }
-  void expect(std::uint32_t hash) const {
-    if (slots_.empty()) return;
-    // A probe that starts late in a line of 8 slots often runs into the
-    // next one, above all in a table near seven eighths full: both are
-    // fetched.
-    const std::size_t at = hash & mask_;
-    prefetchForWrite(&slots_[at]);
-    prefetchForWrite(&slots_[(at + kSlotsPerLine) & mask_]);
-  }
+  static std::uint32_t hash(std::string_view text);
+  void expect(std::uint32_t hash) const;
   void internRun(const std::string_view* texts, const std::uint32_t* hashes, std::size_t count,
                  std::uint32_t* ids);
 
@@ -96,9 +76,6 @@ class StringTable {
   }
 
  private:
-  // Slots in one 64-byte cache line.
-  static constexpr std::size_t kSlotsPerLine = 8;
-
   void grow();
   std::uint32_t place(std::string_view text, std::uint32_t hash);
   std::uint32_t keep(std::string_view text);
