@@ -207,6 +207,54 @@ struct PartPlace {
   }
 };
 
+// Adds the strings of the last part that `number` does not number yet to
+// `joined`, unindexed, in the order the part met them, and numbers them.
+// Copying them in is mostly the first touch of the store's fresh pages, so
+// it is shared out: each thread counts the new strings of its slice of the
+// part's table and their bytes, and once every slice's place in the store
+// is known, copies its own in.
+void addNewStrings(const StringTable& own, StringTable& joined, std::vector<std::uint32_t>& number,
+                   std::size_t threads) {
+  struct Room {
+    std::uint32_t strings = 0;
+    std::uint64_t bytes = 0;
+  };
+  const auto count = std::uint32_t(own.size());
+  std::vector<Room> rooms(threads);
+  runTogether(threads, [&](std::size_t i) {
+    const auto [first, end] = sliceOf(count, i, threads);
+    Room room;
+    for (auto id = std::uint32_t(first); id < end; ++id) {
+      if (number[id] != StringTable::kAbsent) continue;
+      ++room.strings;
+      room.bytes += own.at(id).size();
+    }
+    rooms[i] = room;
+  });
+  // Each slice's first number and first byte, from the slices before it.
+  Room all;
+  for (Room& room : rooms) all = {all.strings + room.strings, all.bytes + room.bytes};
+  if (all.strings == 0) return;
+  const std::uint64_t storeEnd = joined.storedBytes();
+  const std::optional<std::uint32_t> firstNew = joined.addUnindexedRoom(all.strings, all.bytes);
+  if (!firstNew) return;
+  runTogether(threads, [&](std::size_t i) {
+    Room before;
+    for (std::size_t j = 0; j < i; ++j)
+      before = {before.strings + rooms[j].strings, before.bytes + rooms[j].bytes};
+    std::uint32_t next = *firstNew + before.strings;
+    std::uint64_t start = storeEnd + before.bytes;
+    const auto [first, end] = sliceOf(count, i, threads);
+    for (auto id = std::uint32_t(first); id < end; ++id) {
+      if (number[id] != StringTable::kAbsent) continue;
+      const std::string_view text = own.at(id);
+      joined.fillAdded(next, start, text);
+      number[id] = next++;
+      start += text.size();
+    }
+  });
+}
+
 // The numbers in `joined` of the strings of a later part's table: those
 // the parts before it met are looked up, on every thread, and the rest are
 // added in the order the part met them. After the last part nothing is
@@ -229,9 +277,12 @@ void numberOn(const StringTable& own, StringTable& joined, std::vector<std::uint
         number[id] = joined.find(own.at(id), hashes[id - run]);
     }
   });
+  if (lastPart) {
+    addNewStrings(own, joined, number, threads);
+    return;
+  }
   for (std::uint32_t id = 0; id < count; ++id) {
-    if (number[id] != StringTable::kAbsent) continue;
-    number[id] = lastPart ? joined.addUnindexed(own.at(id)) : joined.intern(own.at(id));
+    if (number[id] == StringTable::kAbsent) number[id] = joined.intern(own.at(id));
   }
 }
 

@@ -142,6 +142,19 @@ std::uint32_t StringTable::keep(std::string_view text) {
   return id;
 }
 
+std::optional<std::uint32_t> StringTable::addUnindexedRoom(std::size_t count,
+                                                            std::uint64_t bytes) {
+  if (overflowed_ || storedBytes() + bytes > maxStoredBytes_) {
+    overflowed_ = true;
+    closeIndex();
+    return std::nullopt;
+  }
+  const auto first = std::uint32_t(size());
+  store_.extend(bytes);
+  starts_.extend(count);
+  return first;
+}
+
 void StringTable::closeIndex() {
   slots_.release();
   mask_ = 0;

@@ -7,6 +7,8 @@
 // constant time.
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "memory/flat_array.hpp"
@@ -34,10 +36,20 @@ class StringTable {
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
   std::uint32_t find(std::string_view text, std::uint32_t hash) const;
 
-  // Adds a string known to be new without indexing it, for strings added
-  // once no string is looked up any more: after it, only more of these and
-  // closeIndex.
-  std::uint32_t addUnindexed(std::string_view text) { return overflowed_ ? 0 : keep(text); }
+  // Adds `count` strings known to be new, of `bytes` in all, without
+  // indexing them, for strings added once no string is looked up any more:
+  // after it, only fillAdded and closeIndex. The numbers from the one
+  // returned are theirs; each is copied in by fillAdded, which threads may
+  // call at once for different strings. Nothing (and the table overflowed)
+  // when the store cannot hold them.
+  std::optional<std::uint32_t> addUnindexedRoom(std::size_t count, std::uint64_t bytes);
+  // Copies `text` in as string `id` of the room, starting `start` bytes
+  // into the store: the strings before it in the room take exactly the
+  // bytes before `start`.
+  void fillAdded(std::uint32_t id, std::uint64_t start, std::string_view text) {
+    if (!text.empty()) std::memcpy(store_.data() + start, text.data(), text.size());
+    starts_[id + 1] = std::uint32_t(start + text.size());
+  }
 
   // How much of the text the strings so far came from: `done` bytes of
   // about `total` (0: unknown). Once the index outgrows the cache, growing

@@ -119,6 +119,28 @@ TEST(BinaryWriter, StringsPastTheStoresLimitEndInTheFileSizeFault) {
   }
 }
 
+// Strings added at once, copied in out of order as threads do, read back
+// as strings added one by one would; a room past the store's limit is
+// refused and leaves the table overflowed.
+TEST(BinaryWriter, StringsAddedAtOnceReadBackInOrderWithinTheStoresLimit) {
+  detail::StringTable strings(12);
+  ASSERT_EQ(strings.intern("root"), 0u);
+  const std::optional<std::uint32_t> first = strings.addUnindexedRoom(3, 7);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, 1u);
+  strings.fillAdded(3, 8, "xyz");  // the last first: starts are set per string
+  strings.fillAdded(2, 8, "");
+  strings.fillAdded(1, 4, "abcd");
+  ASSERT_EQ(strings.size(), 4u);
+  EXPECT_EQ(strings.at(1), "abcd");
+  EXPECT_EQ(strings.at(2), "");
+  EXPECT_EQ(strings.at(3), "xyz");
+  EXPECT_EQ(strings.storedBytes(), 11u);
+  EXPECT_FALSE(strings.overflowed());
+  EXPECT_FALSE(strings.addUnindexedRoom(1, 2));
+  EXPECT_TRUE(strings.overflowed());
+}
+
 TEST(BinaryWriter, CompilingInMemoryGivesTheReadersFaults) {
   struct Case {
     std::string text;
