@@ -31,10 +31,12 @@ bool sameBytes(std::string_view a, std::string_view b) {
   const char* q = b.data();
   if (n >= 8) {
     if (n > 16) return std::memcmp(p, q, n) == 0;
-    return loadLittleEndian64(p) == loadLittleEndian64(q) && loadLittleEndian64(p + n - 8) == loadLittleEndian64(q + n - 8);
+    return loadLittleEndian64(p) == loadLittleEndian64(q) &&
+           loadLittleEndian64(p + n - 8) == loadLittleEndian64(q + n - 8);
   }
   if (n >= 4)
-    return loadLittleEndian32(p) == loadLittleEndian32(q) && loadLittleEndian32(p + n - 4) == loadLittleEndian32(q + n - 4);
+    return loadLittleEndian32(p) == loadLittleEndian32(q) &&
+           loadLittleEndian32(p + n - 4) == loadLittleEndian32(q + n - 4);
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }
@@ -117,7 +119,8 @@ std::uint32_t StringTable::find(std::string_view text, std::uint32_t hash) const
   while (true) {
     const Slot& slot = slots_[at];
     if (slot.idPlusOne == 0) return kAbsent;
-    if (slot.hash == hash && sameBytes(this->at(slot.idPlusOne - 1), text)) return slot.idPlusOne - 1;
+    if (slot.hash == hash && sameBytes(this->at(slot.idPlusOne - 1), text))
+      return slot.idPlusOne - 1;
     at = (at + 1) & mask_;
   }
 }
@@ -142,8 +145,7 @@ std::uint32_t StringTable::keep(std::string_view text) {
   return id;
 }
 
-std::optional<std::uint32_t> StringTable::addUnindexedRoom(std::size_t count,
-                                                            std::uint64_t bytes) {
+std::optional<std::uint32_t> StringTable::addUnindexedRoom(std::size_t count, std::uint64_t bytes) {
   if (overflowed_ || storedBytes() + bytes > maxStoredBytes_) {
     overflowed_ = true;
     closeIndex();
@@ -165,7 +167,8 @@ void StringTable::grow() {
   std::size_t capacity = slots_.empty() ? 1024 : slots_.size() * 2;
   if (capacity > kCachedSlots && bytesDone_ != 0 && bytesTotal_ > bytesDone_) {
     const double expected = double(size()) * double(bytesTotal_) / double(bytesDone_);
-    while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * kMostGrowth) capacity *= 2;
+    while (double(capacity / 8 * 7) < expected && capacity < slots_.size() * kMostGrowth)
+      capacity *= 2;
   }
   FlatArray<Slot> old = std::move(slots_);  // leaves slots_ empty
   slots_.resizeZeroed(capacity);
