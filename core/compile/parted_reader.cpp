@@ -231,19 +231,21 @@ void addNewStrings(const StringTable& own, StringTable& joined, std::vector<std:
     }
     rooms[i] = room;
   });
-  // Each slice's first number and first byte, from the slices before it.
+  // Each slice's entry becomes what the slices before it take: where its
+  // strings' numbers and bytes start in the room.
   Room all;
-  for (Room& room : rooms) all = {all.strings + room.strings, all.bytes + room.bytes};
+  for (Room& room : rooms) {
+    const Room slice = room;
+    room = all;
+    all = {all.strings + slice.strings, all.bytes + slice.bytes};
+  }
   if (all.strings == 0) return;
   const std::uint64_t storeEnd = joined.storedBytes();
   const std::optional<std::uint32_t> firstNew = joined.addUnindexedRoom(all.strings, all.bytes);
   if (!firstNew) return;
   runTogether(threads, [&](std::size_t i) {
-    Room before;
-    for (std::size_t j = 0; j < i; ++j)
-      before = {before.strings + rooms[j].strings, before.bytes + rooms[j].bytes};
-    std::uint32_t next = *firstNew + before.strings;
-    std::uint64_t start = storeEnd + before.bytes;
+    std::uint32_t next = *firstNew + rooms[i].strings;
+    std::uint64_t start = storeEnd + rooms[i].bytes;
     const auto [first, end] = sliceOf(count, i, threads);
     for (auto id = std::uint32_t(first); id < end; ++id) {
       if (number[id] != StringTable::kAbsent) continue;
