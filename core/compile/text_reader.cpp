@@ -9,6 +9,7 @@
 #include "format/text_layout.hpp"
 
 #include "bytes/simd.hpp"
+#include "line_marks.hpp"
 
 namespace vell::detail {
 
@@ -358,30 +359,72 @@ void TextSourceReader::numberPending() {
   pendingCount_ = 0;
 }
 
+namespace {
+
+// The shape of whole lines from `at` to `end`, the run's depth at `at`
+// being `depth`, found a block at a time: each line's kind comes from the
+// block's marks, and only a block that could go below the lowest depth seen
+// yet is followed line by line.
+void addShapeOfBlocks(const char* at, const char* end, std::int64_t& depth, LineRunShape& shape) {
+  // Whether the line left open at the last block's end holds each byte.
+  bool openHeld = false;
+  bool closeHeld = false;
+  bool equalsHeld = false;
+  while (at != end) {
+    const auto left = std::size_t(end - at);
+    const LineMarks marks = left >= kMarkBlock ? lineMarksOf(at) : lineMarksOfLast(at, left);
+    // A line's kind is that of the first of "{", "}" and "=" it holds, in that order.
+    const std::uint64_t opening = feedsOfLinesHolding(marks.opens, marks.feeds, openHeld);
+    const std::uint64_t closing =
+        feedsOfLinesHolding(marks.closes, marks.feeds, closeHeld) & ~opening;
+    const std::uint64_t attribute =
+        feedsOfLinesHolding(marks.equals, marks.feeds, equalsHeld) & ~(opening | closing);
+    shape.lines += std::uint64_t(bitCount(marks.feeds));
+    const std::uint64_t counted = opening | closing | attribute;
+    const int closings = bitCount(closing);
+    if (counted != 0 && depth - closings < shape.lowest) {
+      for (std::uint64_t rest = counted; rest != 0; rest &= rest - 1) {
+        shape.lowest = std::min(shape.lowest, depth);
+        const std::uint64_t line = rest & (0 - rest);
+        if (opening & line) ++depth;
+        if (closing & line) --depth;
+      }
+    } else {
+      depth += bitCount(opening) - closings;
+    }
+    at += std::min(left, kMarkBlock);
+  }
+}
+
+}  // namespace
+
 LineRunShape shapeOfLines(std::string_view lines, bool startsText) {
   LineRunShape shape;
-  if (std::memchr(lines.data(), kTextEndByte, lines.size()) != nullptr) shape.plain = false;
   const char* at = lines.data();
   const char* end = at + lines.size();
+  // Only reading in one go takes a 0x1A byte or a last line without its
+  // line feed right.
+  if (lines.empty()) return shape;
+  if (lines.back() != '\n' || std::memchr(at, kTextEndByte, lines.size()) != nullptr) {
+    shape.plain = false;
+    return shape;
+  }
   std::int64_t depth = 0;
-  RawLine raw;
-  while (at != end && shape.plain) {
-    if (!scanLine(at, end, raw)) shape.plain = false;
-    const LineKind kind = kindOf(raw.seen);
-    if (shape.lines == 0 && startsText) {
-      const std::string_view first =
-          withoutEndingReturns(std::string_view(raw.begin, std::size_t(raw.stop - raw.begin)));
-      const bool returnInside = (raw.seen & kReturnMark) && raw.returnAt < first.size();
-      if (returnInside || !opensTheRoot(first)) shape.plain = false;
-      depth = 1;
-    } else if (kind != LineKind::other) {
-      shape.lowest = std::min(shape.lowest, depth);
-      if (kind == LineKind::opening) ++depth;
-      if (kind == LineKind::closing) --depth;
+  if (startsText) {
+    RawLine raw;
+    scanLine(at, end, raw);
+    const std::string_view first =
+        withoutEndingReturns(std::string_view(raw.begin, std::size_t(raw.stop - raw.begin)));
+    const bool returnInside = (raw.seen & kReturnMark) && raw.returnAt < first.size();
+    if (returnInside || !opensTheRoot(first)) {
+      shape.plain = false;
+      return shape;
     }
-    ++shape.lines;
+    depth = 1;
+    shape.lines = 1;
     at = raw.stop + 1;
   }
+  addShapeOfBlocks(at, end, depth, shape);
   shape.depthChange = depth;
   return shape;
 }

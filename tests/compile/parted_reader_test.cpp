@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "compile/compile.hpp"
@@ -97,10 +100,96 @@ std::string nestedText(int groups) {
   return text + "}\n";
 }
 
+// The shape of a run of lines, found line by line: each line's kind is
+// that of the first of "{", "}" and "=" it holds.
+detail::LineRunShape shapeLineByLine(std::string_view lines) {
+  detail::LineRunShape shape;
+  std::int64_t depth = 0;
+  while (!lines.empty()) {
+    const std::size_t feed = lines.find('\n');
+    const std::string_view line = lines.substr(0, feed);
+    lines.remove_prefix(feed + 1);
+    ++shape.lines;
+    const bool opens = line.find('{') != std::string_view::npos;
+    const bool closes = line.find('}') != std::string_view::npos;
+    if (opens || closes || line.find('=') != std::string_view::npos) {
+      shape.lowest = std::min(shape.lowest, depth);
+    }
+    depth += opens ? 1 : closes ? -1 : 0;
+  }
+  shape.depthChange = depth;
+  return shape;
+}
+
+// Lines of every length up to a few 64-byte blocks, the bytes that decide
+// their kind anywhere in them, several in one line, lines running across
+// blocks and empty ones: the shape found a block at a time is the one found
+// line by line, from every start.
+TEST(LineRunShape, BlocksGiveWhatLinesGive) {
+  std::mt19937 random(7);
+  const char bytes[] = {'a', 'a', 'a', ' ', '{', '}', '=', '\r'};
+  std::string text;
+  std::vector<std::size_t> lineStarts;
+  for (int line = 0; line < 3000; ++line) {
+    lineStarts.push_back(text.size());
+    const std::size_t length = random() % (line % 10 == 0 ? 200 : 40);
+    // Most lines hold none of the marking bytes, or one; some hold several.
+    const unsigned marking = random() % 8;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += marking < 6 ? bytes[random() % 4] : bytes[random() % 8];
+    }
+    if (marking < 4 && length > 0) text[text.size() - 1 - random() % length] = bytes[4 + marking];
+    text += '\n';
+  }
+  for (std::size_t start = 0; start < lineStarts.size(); start += 37) {
+    const std::string_view lines = std::string_view(text).substr(lineStarts[start]);
+    const detail::LineRunShape expected = shapeLineByLine(lines);
+    const detail::LineRunShape shape = detail::shapeOfLines(lines, false);
+    EXPECT_TRUE(shape.plain);
+    EXPECT_EQ(shape.lines, expected.lines) << "from line " << start;
+    EXPECT_EQ(shape.depthChange, expected.depthChange) << "from line " << start;
+    EXPECT_EQ(shape.lowest, expected.lowest) << "from line " << start;
+  }
+}
+
+TEST(LineRunShape, WhatOnlyOneReaderTakesRightIsNotPlain) {
+  const std::string longLine(150, 'a');
+  const struct {
+    const char* what;
+    std::string lines;
+    bool startsText;
+    bool plain;
+  } cases[] = {
+      {"whole lines", longLine + "{\n}\n", false, true},
+      {"no line feed after the last line", longLine + "\nk = v ;", false, false},
+      {"a 0x1A byte in a later block", longLine + "\n" + longLine + "\x1A\n", false, false},
+      {"a 0x1A byte on the text's first line", "XMLB r \x1A{\n" + longLine + "\n", true, false},
+      {"a first line that opens the root", "XMLB r {\n" + longLine + "\n", true, true},
+      {"a first line that opens nothing", "XMLB r\n{\n", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::shapeOfLines(c.lines, c.startsText).plain, c.plain) << c.what;
+  }
+}
+
+// Lines longer than the blocks the shape of a part is found in, their
+// braces and equals signs far from their starts.
+std::string longLinesText() {
+  std::string text = "XMLB root {\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string pad(std::size_t(40 + 7 * i % 90), 'p');
+    text += "   " + pad + " {\n";
+    text += "      " + pad + "k = v" + pad + " ;\n";
+    text += "   " + pad + "}\n";
+  }
+  return text + "}\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, PartedReading,
     ::testing::Values(
         PartedCase{"groups nested, attributes before and after children", nestedText(400), true},
+        PartedCase{"lines longer than the blocks a shape is found in", longLinesText(), true},
         PartedCase{"the root's attributes only",
                    "XMLB r {\nk = a ;\nk = b ;\nq = a ;\nk = c ;\n}\n", true},
         PartedCase{"no line feed after the last line", "XMLB r {\n   a {\n   k = v ;\n   }\n}",
