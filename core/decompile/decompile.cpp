@@ -3,7 +3,7 @@
 
 #include "binary_walk.hpp"
 #include "output/memory_sink.hpp"
-#include "output/output_buffer.hpp"
+#include "text_in_turns.hpp"
 #include "text_writer.hpp"
 #include "vell/convert.hpp"
 #include "vell/stream.hpp"
@@ -28,11 +28,8 @@ std::optional<Fault> decompile(std::string_view file, ByteSink& sink, Reading re
     } else if (!sink.dropsWrittenOnFault()) {
       if (std::optional<Fault> fault = checkRecords(binary)) return fault;
     }
-    OutputBuffer out(sink);
-    // The file's fault comes before a failed write, as when it is found first.
-    if (std::optional<Fault> fault = writeTextSource(binary, out)) return fault;
-    if (!out.finish()) return sink.writeFault();
-    return std::nullopt;
+    if (writingInTurnsPays(binary, sink)) return writeTextSourceInTurns(binary, sink);
+    return writeTextSourceTo(binary, sink);
   } catch (const std::bad_alloc&) {
     return Fault(FaultKind::outOfMemory);
   }

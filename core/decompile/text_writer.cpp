@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "format/text_layout.hpp"
@@ -242,6 +243,18 @@ class Sizer final : public GroupVisitor {
 std::optional<Fault> writeTextSource(const BinaryFile& file, OutputBuffer& out) {
   Writer writer(file, out);
   return walkBinaryFile(file, writer);
+}
+
+std::optional<Fault> writeTextSourceTo(const BinaryFile& file, ByteSink& sink) {
+  OutputBuffer out(sink);
+  // The file's fault comes before a failed write, as when it is found first.
+  if (std::optional<Fault> fault = writeTextSource(file, out)) return fault;
+  if (!out.finish()) return sink.writeFault();
+  return std::nullopt;
+}
+
+std::unique_ptr<GroupVisitor> textWriter(const BinaryFile& file, OutputBuffer& out) {
+  return std::make_unique<Writer>(file, out);
 }
 
 std::optional<Fault> measureTextSource(const BinaryFile& file, std::uint64_t& size) {

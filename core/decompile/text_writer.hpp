@@ -6,6 +6,7 @@
 // inside a name, key or value, is written as carriage return + line feed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "binary_walk.hpp"
@@ -17,6 +18,14 @@ namespace vell::detail {
 // (nothing when the file has been found sound), told after the text of the
 // groups before it; a failed write is left to the buffer to tell.
 std::optional<Fault> writeTextSource(const BinaryFile& file, OutputBuffer& out);
+
+// The same through a buffer of its own to `sink`: the fault is the walk's,
+// else, after a failed write, the sink's.
+std::optional<Fault> writeTextSourceTo(const BinaryFile& file, ByteSink& sink);
+
+// What writeTextSource tells the walk of: each group it is told of is
+// written to `out`, and each closing line.
+std::unique_ptr<GroupVisitor> textWriter(const BinaryFile& file, OutputBuffer& out);
 
 // Walks the file as decompiling does, with the fault decompiling reports,
 // and gives the exact number of bytes writeTextSource writes for it, found

@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binary_builder.hpp"
 #include "decompile/binary_index.hpp"
+#include "decompile/text_in_turns.hpp"
 #include "decompile/text_writer.hpp"
 #include "fault/fault_table.hpp"
 #include "fault_texts.hpp"
@@ -410,6 +414,102 @@ TEST(Decompile, TheTextSizeIsKnownBeforeWriting) {
     ++sized;
   }
   EXPECT_GE(sized, 10);
+}
+
+}  // namespace
+}  // namespace vell
+
+namespace vell {
+namespace {
+
+// Every file of the corpus, the examples, a deep compiled tree and a file
+// damaged behind many good records.
+std::vector<std::string> filesToWriteInTurns() {
+  std::vector<std::string> files;
+  for (const testing::Example& example : testing::examples()) files.push_back(example.binary);
+  for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // A root whose children each hold an attribute and a child of their own.
+  constexpr std::uint32_t kChildren = 300;
+  const std::uint32_t poolStart = 8 + 16 + 40 * kChildren;
+  BinaryBuilder nested;
+  nested.header().words({poolStart, kNone, 24, 0});
+  for (std::uint32_t i = 0; i < kChildren; ++i) {
+    const std::uint32_t at = 24 + 40 * i;
+    const std::uint32_t next = i + 1 < kChildren ? at + 40 : kNone;
+    nested.words({poolStart, next, at + 24, 1, poolStart, poolStart});
+    nested.words({poolStart, kNone, kNone, 0});
+  }
+  files.push_back(nested.text("g").bytes());
+  files.push_back(testing::overrunBehindManyRecords());
+  return files;
+}
+
+// What one thread writes of a file: its fault, or else its text. Of a
+// damaged file the sink may have taken some text before the fault, which
+// its owner drops.
+std::string written(const testing::RecordingSink& sink, const std::optional<Fault>& fault) {
+  return fault ? "fault: " + fault->message() : sink.text;
+}
+std::string writtenByOneThread(const detail::BinaryFile& file) {
+  testing::RecordingSink sink;
+  const std::optional<Fault> fault = detail::writeTextSourceTo(file, sink);
+  return written(sink, fault);
+}
+
+// Chunks of one record, of a few and of many: the two threads take turns
+// at every place in the text, and the sink gets what one thread sends it.
+TEST(TextInTurns, TwoThreadsWriteWhatOneWrites) {
+  for (const std::string& bytes : filesToWriteInTurns()) {
+    detail::BinaryFile file;
+    if (detail::checkBinaryFile(bytes, file)) continue;
+    const std::string expected = writtenByOneThread(file);
+    for (const std::uint32_t chunkBytes : {16u, 100u, 4096u}) {
+      // A file of many records in chunks of one record each would only take long.
+      if (bytes.size() / chunkBytes > 20000) continue;
+      testing::RecordingSink sink;
+      const std::optional<Fault> fault = detail::writeTextSourceInTurns(file, sink, chunkBytes);
+      EXPECT_EQ(written(sink, fault), expected)
+          << bytes.size() << " bytes in chunks of " << chunkBytes;
+    }
+  }
+}
+
+// After a failed write nothing more reaches the sink, from either thread;
+// a sink that throws has its exception given to the caller.
+TEST(TextInTurns, AFailedWriteEndsBothThreads) {
+  const std::string binary = rootWithChildren(40000, 0).text(std::string(200, 'n')).bytes();
+  detail::BinaryFile file;
+  ASSERT_FALSE(detail::checkBinaryFile(binary, file));
+  const std::string text = decompiled(binary);
+  for (int accepted : {0, 1, 5}) {
+    testing::RecordingSink sink({.accepted = accepted, .error = 28});
+    const std::optional<Fault> fault = detail::writeTextSourceInTurns(file, sink, 4096);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(*fault, writeFaultOf(28));
+    EXPECT_EQ(sink.calls(), accepted + 1) << "writing went on after the failure";
+    EXPECT_EQ(sink.text, text.substr(0, sink.text.size()));
+
+    testing::RecordingSink throwing({.accepted = accepted, .throws = true});
+    EXPECT_THROW(detail::writeTextSourceInTurns(file, throwing, 4096), std::runtime_error);
+    EXPECT_EQ(throwing.calls(), accepted + 1);
+  }
+}
+
+// A large file written to a sink that takes writes from any thread is
+// written in turns, with the text and the faults of one thread.
+TEST(TextInTurns, DecompilingALargeFileToAFileLikeSink) {
+  const std::string binary = rootWithChildren(80000, 0).text(std::string(30, 'n')).bytes();
+  detail::BinaryFile file;
+  ASSERT_FALSE(detail::checkBinaryFile(binary, file));
+  testing::RecordingSink sink({.dropsOnFault = true, .aside = true});
+  if (!detail::writingInTurnsPays(file, sink)) GTEST_SKIP() << "one processor, or no threads";
+  EXPECT_FALSE(decompile(binary, sink, Reading::lenient));
+  EXPECT_EQ(sink.text, decompiled(binary));
+  std::set<std::thread::id> writers(sink.writers.begin(), sink.writers.end());
+  EXPECT_EQ(writers.size(), 2u) << "both threads write their chunks";
 }
 
 }  // namespace
