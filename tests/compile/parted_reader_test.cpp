@@ -124,7 +124,7 @@ detail::LineRunShape shapeLineByLine(std::string_view lines) {
 // Lines of every length up to a few 64-byte blocks, the bytes that decide
 // their kind anywhere in them, several in one line, lines running across
 // blocks and empty ones: the shape found a block at a time is the one found
-// line by line, from every start.
+// line by line, from every 37th line on.
 TEST(LineRunShape, BlocksGiveWhatLinesGive) {
   std::mt19937 random(7);
   const char bytes[] = {'a', 'a', 'a', ' ', '{', '}', '=', '\r'};

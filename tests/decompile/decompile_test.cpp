@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +17,7 @@
 #include "decompile/text_writer.hpp"
 #include "fault/fault_table.hpp"
 #include "fault_texts.hpp"
+#include "file_contents.hpp"
 #include "plain_model.hpp"
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
@@ -399,8 +398,7 @@ TEST(Decompile, TheTextSizeIsKnownBeforeWriting) {
   std::vector<std::string> files = {testing::cfgExampleBinary(),
                                     rootWithChildren(3, 0).text("a\nb\n").bytes()};
   for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files.push_back(testing::readFile(entry.path()));
   }
   int sized = 0;
   for (const std::string& file : files) {
@@ -428,8 +426,7 @@ std::vector<std::string> filesToWriteInTurns() {
   std::vector<std::string> files;
   for (const testing::Example& example : testing::examples()) files.push_back(example.binary);
   for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files.push_back(testing::readFile(entry.path()));
   }
   // A root whose children each hold an attribute and a child of their own.
   constexpr std::uint32_t kChildren = 300;
@@ -499,7 +496,7 @@ TEST(TextInTurns, AFailedWriteEndsBothThreads) {
 }
 
 // A large file written to a sink that takes writes from any thread is
-// written in turns, with the text and the faults of one thread.
+// written in turns, from both threads, with the text of one.
 TEST(TextInTurns, DecompilingALargeFileToAFileLikeSink) {
   const std::string binary = rootWithChildren(80000, 0).text(std::string(30, 'n')).bytes();
   detail::BinaryFile file;

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "binary_builder.hpp"
 #include "fault/fault_table.hpp"
+#include "file_contents.hpp"
 #include "plain_model.hpp"
 #include "recording_sink.hpp"
 #include "vell/convert.hpp"
@@ -121,8 +120,7 @@ TEST(Document, MovesKeepGroupsValid) {
 TEST(Document, WalksEqualDecompilingForEverySeedFile) {
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(VELL_BINARY_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing::readFile(entry.path());
     const Result<std::string> text = decompile(bytes, Reading::lenient);
     const Result<Document> document = Document::open(bytes, Reading::lenient);
     const std::string name = entry.path().filename().string();
