@@ -1,8 +1,10 @@
 """Builds the extension vell._vell with CMake (CMakeLists.txt in this folder)
 for the interpreter that runs the build."""
 
+import glob
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -12,6 +14,24 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 HERE = pathlib.Path(__file__).resolve().parent
+
+
+def project_version():
+    """The one version of the project: project(Vell VERSION ...) in the source
+    tree around this folder, or else the installed Vell package's version file
+    found through CMAKE_PREFIX_PATH."""
+    tree = HERE.parent / "CMakeLists.txt"
+    if tree.is_file():
+        found = re.search(r"project\(Vell VERSION ([0-9.]+)", tree.read_text(encoding="utf-8"))
+        if found:
+            return found.group(1)
+    for prefix in filter(None, os.environ.get("CMAKE_PREFIX_PATH", "").split(os.pathsep)):
+        for path in glob.glob(os.path.join(prefix, "lib*", "cmake", "Vell", "VellConfigVersion.cmake")):
+            found = re.search(r'set\(PACKAGE_VERSION "([0-9.]+)"\)', pathlib.Path(path).read_text())
+            if found:
+                return found.group(1)
+    raise SystemExit("vell: no version found: build inside the Vell source tree, "
+                     "or name an installed Vell package in CMAKE_PREFIX_PATH")
 
 
 class CMakeBuild(build_ext):
@@ -40,4 +60,9 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
-setup(ext_modules=[Extension("vell._vell", sources=[])], cmdclass={"build_ext": CMakeBuild})
+# The wheel's metadata carries the project's licence: the copy beside this
+# file is taken from the top of the source tree on every build.
+if (HERE.parent / "LICENSE").is_file():
+    shutil.copyfile(HERE.parent / "LICENSE", HERE / "LICENSE")
+
+setup(version=project_version(), ext_modules=[Extension("vell._vell", sources=[])], cmdclass={"build_ext": CMakeBuild})

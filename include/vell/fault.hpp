@@ -170,8 +170,12 @@ class [[nodiscard]] Result {
   [[nodiscard]] T& operator*() & noexcept { return *valueIf(); }
   [[nodiscard]] const T& operator*() const& noexcept { return *valueIf(); }
   [[nodiscard]] T&& operator*() && noexcept { return std::move(*valueIf()); }
-  [[nodiscard]] T* operator->() noexcept { return valueIf(); }
-  [[nodiscard]] const T* operator->() const noexcept { return valueIf(); }
+  [[nodiscard]] T* operator->() & noexcept { return valueIf(); }
+  [[nodiscard]] const T* operator->() const& noexcept { return valueIf(); }
+  // A pointer into a temporary result would outlive it: what it reads (a
+  // document's groups, say) would dangle at the end of the statement.
+  T* operator->() && = delete;
+  const T* operator->() const&& = delete;
 
   // Only when !ok().
   [[nodiscard]] const Fault& fault() const noexcept {

@@ -13,4 +13,4 @@
 #include "reading.hpp"       // IWYU pragma: export
 #include "stream.hpp"        // IWYU pragma: export
 #include "tree_builder.hpp"  // IWYU pragma: export
-#include "version.hpp"       // IWYU pragma: export
+#include "vell/version.hpp"  // IWYU pragma: export (written by CMake)

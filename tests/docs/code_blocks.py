@@ -134,8 +134,11 @@ def check_block(block, args):
             source = folder / ("block." + block.language)
             source.write_text(block.body, encoding="utf-8")
             compiler = ["cc", "-std=c99"] if block.language == "c" else ["c++", "-std=c++17"]
-            done = run(compiler + ["-Wall", "-Werror", "-I", str(args.source / "include"),
-                                   str(source), args.library, "-lstdc++", "-lpthread", "-lm",
+            # The build writes vell/version.hpp beside the sources' headers.
+            includes = ["-I", str(args.source / "include")]
+            if args.build:
+                includes += ["-I", str(args.build / "generated" / "include")]
+            done = run(compiler + ["-Wall", "-Werror"] + includes + [str(source), args.library, "-lstdc++", "-lpthread", "-lm",
                                    "-o", str(folder / "block")], folder, env)
             if done.returncode == 0:
                 done = run([str(folder / "block")], folder, env)

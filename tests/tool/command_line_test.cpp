@@ -173,7 +173,7 @@ TEST_F(CommandLine, DecompilingATextSourceSaysSo) {
 }
 
 TEST_F(CommandLine, VersionPrintsTheVersion) {
-  EXPECT_TRUE(ended(vell({"--version"}), 0, "vell 1.0.0\n", ""));
+  EXPECT_TRUE(ended(vell({"--version"}), 0, "vell " VELL_PROJECT_VERSION "\n", ""));
 }
 
 TEST_F(CommandLine, SeveralFilesGoIntoTheOutputDirectoryUnderTheirDefaultNames) {

@@ -16,6 +16,16 @@ int main() {
   const std::string bytes = bytesOfAFile();
   const vell::Group root = vell::Document::open(bytes).value().root();
   return root.name().empty() ? 0 : 1;
+#elif VELL_MISTAKE == 3
+  // The result dies at the end of the statement, and the document inside it.
+  const std::string bytes = bytesOfAFile();
+  const vell::Group root = vell::Document::open(bytes)->root();
+  return root.name().empty() ? 0 : 1;
+#elif VELL_MISTAKE == 4
+  // The same through *: the document is a temporary, whose groups are refused.
+  const std::string bytes = bytesOfAFile();
+  const vell::Group root = (*vell::Document::open(bytes)).root();
+  return root.name().empty() ? 0 : 1;
 #else
   const std::string bytes = bytesOfAFile();
   const vell::Result<vell::Document> document = vell::Document::open(bytes);
