@@ -94,8 +94,9 @@ class AttributeRange {
     friend class AttributeRange;
     const detail::DocumentData* index_ = nullptr;
     std::uint64_t pair_ = 0;      // file position of the current pair
-    std::uint64_t inRecord_ = 0;  // pairs left in the current record, this one included
     std::uint64_t left_ = 0;      // pairs left in the group, this one included
+    std::uint32_t inRecord_ = 0;  // pairs left in the current record, this one included
+    std::uint32_t end_ = 0;       // end of the group's records: no pair is read past it
   };
 
   [[nodiscard]] iterator begin() const noexcept;
