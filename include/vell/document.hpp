@@ -270,7 +270,9 @@ class Document {
   // reading: a damaged file is a fault; lenient: what names no string reads
   // as empty, as the programs read). Allocates in proportion to the number
   // of groups, never per attribute or per string. The bytes are not copied
-  // and must outlive the document.
+  // and must outlive the document. They are read whenever asked: where they
+  // change after the check, names and values read as what they hold then,
+  // and never past their end.
   [[nodiscard]] static Result<Document> open(std::string_view bytes,
                                              Reading reading = Reading::strict);
 
