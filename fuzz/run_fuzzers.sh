@@ -12,14 +12,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-run"
 rm -rf "$work"
 
-for target in text_to_binary binary_to_text round_trip document json lint_format lsp_session; do
+for target in text_to_binary binary_to_text round_trip document changed_document json lint_format \
+    lsp_session; do
   dir="$work/$target"
   mkdir -p "$dir/corpus" "$dir/findings"
   if [ "$target" = round_trip ]; then
     for seed in "$here"/corpus/*/*; do
       cp "$seed" "$dir/corpus/$(basename "$(dirname "$seed")")-$(basename "$seed")"
     done
-  elif [ "$target" = document ]; then
+  elif [ "$target" = document ] || [ "$target" = changed_document ]; then
     cp "$here/corpus/binary_to_text/"* "$dir/corpus/"
   else
     cp "$here/corpus/$target/"* "$dir/corpus/"

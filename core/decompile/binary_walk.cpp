@@ -309,9 +309,12 @@ std::string describeUncarried(std::string_view text, std::size_t at, TextRole ro
 std::string_view BinaryFile::stringAt(std::uint32_t offset) const {
   if (!namesString(offset)) return {};
   const char* begin = file.data() + offset;
-  // The file ends with a zero byte, so one is always found.
-  const auto* zero = static_cast<const char*>(std::memchr(begin, 0, file.size() - offset));
-  return {begin, std::size_t(zero - begin)};
+  const std::size_t left = file.size() - offset;
+  // The check found a zero byte at the end, but the bytes may have changed
+  // since (a caller's buffer, a shared mapping): without one the string runs
+  // to the end of the file.
+  const auto* zero = static_cast<const char*>(std::memchr(begin, 0, left));
+  return {begin, zero != nullptr ? std::size_t(zero - begin) : left};
 }
 
 std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,

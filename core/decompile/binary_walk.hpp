@@ -10,6 +10,7 @@
 // against the file before it is read, and what the format cannot describe is
 // refused with a fault.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ inline Strictness strictnessOf(Reading reading) {
 }
 
 // A binary file whose size, pool start and last byte have been checked.
+// The bytes may change after the check (a caller's buffer, a shared
+// mapping): every read below takes them as they are now and stays inside
+// `file` whatever they hold, trusting only the size and the pool start kept
+// here.
 struct BinaryFile {
   std::string_view file;
   std::uint32_t poolStart = 0;
@@ -47,8 +52,8 @@ struct BinaryFile {
 
   // The string whose offset is `offset`: an offset names a string exactly
   // when it lies inside the pool and is the pool's start or follows a zero
-  // byte; the string runs to the next zero byte. Any other offset gives the
-  // empty string.
+  // byte; the string runs to the next zero byte, or to the end of the file
+  // where there is none. Any other offset gives the empty string.
   std::string_view stringAt(std::uint32_t offset) const;
   // Whether `offset` names a string as stringAt reads it.
   bool namesString(std::uint32_t offset) const {
@@ -110,16 +115,20 @@ std::optional<Fault> checkRecords(const BinaryFile& file);
 std::size_t countRecords(const BinaryFile& file);
 
 // Calls `visit(keyOffset, valueOffset)` for each attribute pair of the
-// group, in order, across all of its records.
+// group, in order, across all of its records. The counts are read again
+// here: where they changed since the walk, no pair is read past the group's
+// records.
 template <typename Visit>
 void forEachPair(const BinaryFile& file, const WalkedGroup& group, Visit&& visit) {
   const char* bytes = file.file.data();
   std::uint64_t record = group.firstRecord;
-  while (record < group.recordsEnd) {
+  while (record + kRecordFixedSize <= group.recordsEnd) {
     // A count with the top bit set reads no pairs.
     const auto count = std::int32_t(loadLittleEndian32(bytes + record + kRecordAttributeCount));
     std::uint64_t pair = record + kRecordFixedSize;
-    for (std::int32_t i = 0; i < count; ++i, pair += kPairSize) {
+    const std::uint64_t fit = (group.recordsEnd - pair) / kPairSize;
+    const std::int32_t pairs = count > 0 ? std::int32_t(std::min<std::uint64_t>(fit, count)) : 0;
+    for (std::int32_t i = 0; i < pairs; ++i, pair += kPairSize) {
       visit(loadLittleEndian32(bytes + pair + kPairKey),
             loadLittleEndian32(bytes + pair + kPairValue));
     }

@@ -23,24 +23,38 @@ std::uint32_t nextSiblingOf(const detail::BinaryIndex& index, std::uint32_t id) 
   return group.hasNextSibling ? group.end : kNone;
 }
 
+// Where the records of group `id` end: its records lie back to back, and
+// the next group's first record follows them (the pool, after the last).
+std::uint32_t recordsEndOf(const detail::BinaryIndex& index, std::uint32_t id) {
+  return id + 1 < index.groups.size() ? index.groups[id + 1].firstRecord : index.poolStart;
+}
+
 // The first pair at or after the record at `record`: records read with a
-// count of 0 or with the top bit set hold none.
+// count of 0 or with the top bit set hold none. The counts are read as the
+// bytes hold them now, and where they changed since the document opened,
+// the search stops at `end`, the end of the group's records, and gives a
+// position from which no pair is read.
 std::uint64_t firstPairFrom(const detail::BinaryIndex& index, std::uint64_t record,
-                            std::uint64_t& inRecord) {
-  for (;;) {
+                            std::uint32_t end, std::uint32_t& inRecord) {
+  while (record + detail::kRecordFixedSize <= end) {
     const auto count = std::int32_t(
         detail::loadLittleEndian32(index.file.data() + record + detail::kRecordAttributeCount));
     if (count > 0) {
-      inRecord = std::uint64_t(count);
+      inRecord = std::uint32_t(count);
       return record + detail::kRecordFixedSize;
     }
     record += detail::kRecordFixedSize;
   }
+  // No count is read again: the pairs left read as empty.
+  inRecord = 0xFFFFFFFFu;
+  return end;
 }
 
 }  // namespace
 
 Attribute AttributeRange::iterator::operator*() const noexcept {
+  // Past the group's records only when the bytes changed after opening.
+  if (pair_ + detail::kPairSize > end_) return Attribute{};
   const char* pair = index_->file.data() + pair_;
   return Attribute{index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairKey)),
                    index_->stringAt(detail::loadLittleEndian32(pair + detail::kPairValue))};
@@ -51,8 +65,9 @@ AttributeRange::iterator& AttributeRange::iterator::operator++() noexcept {
   --inRecord_;
   pair_ += detail::kPairSize;
   // The group's next pairs lie in a later record of the same group: the
-  // pairs left are known to be there, so the search ends inside the group.
-  if (left_ != 0 && inRecord_ == 0) pair_ = firstPairFrom(*index_, pair_, inRecord_);
+  // pairs left were there when the document opened, and where the bytes
+  // changed since, the search still ends at the group's end.
+  if (left_ != 0 && inRecord_ == 0) pair_ = firstPairFrom(*index_, pair_, end_, inRecord_);
   return *this;
 }
 
@@ -61,7 +76,8 @@ AttributeRange::iterator AttributeRange::begin() const noexcept {
   if (count_ == 0) return it;
   it.index_ = index_;
   it.left_ = count_;
-  it.pair_ = firstPairFrom(*index_, indexed(index_, group_).firstRecord, it.inRecord_);
+  it.end_ = recordsEndOf(*index_, group_);
+  it.pair_ = firstPairFrom(*index_, indexed(index_, group_).firstRecord, it.end_, it.inRecord_);
   return it;
 }
 

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "format/text_layout.hpp"
-
 #include "bytes/simd.hpp"
+#include "format/text_layout.hpp"
 
 namespace vell::detail {
 
@@ -42,10 +41,10 @@ char* put(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// A text with a line feed in it, from `text` to its zero byte: each line
-// feed becomes CR LF. Null when it is longer than kInPlaceText.
-char* putWithLineFeeds(char* out, const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
+// A text with a line feed in it, from `text` to its zero byte or `end`:
+// each line feed becomes CR LF. Null when it is longer than kInPlaceText.
+char* putWithLineFeeds(char* out, const char* text, const char* end) {
+  for (const char* p = text; p != end && *p != '\0'; ++p) {
     if (p - text == std::ptrdiff_t(kInPlaceText)) return nullptr;
     if (*p == '\n') *out++ = '\r';
     *out++ = *p;
@@ -79,7 +78,8 @@ class StringCopier {
       : bytes_(file.file.data()),
         poolStart_(file.poolStart),
         poolSize_(std::uint32_t(file.file.size() - file.poolStart)),
-        lastBlock_(file.file.size() >= 16 ? file.file.size() - 16 : 0) {}
+        lastBlock_(file.file.size() >= 16 ? file.file.size() - 16 : 0),
+        end_(file.file.data() + file.file.size()) {}
 
   char* put(char* out, std::uint32_t offset) const {
     // Inside the pool, and the pool's start or right after a zero byte.
@@ -110,15 +110,18 @@ class StringCopier {
       const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
       const auto feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
       const unsigned before = (zeros - 1) & ~zeros;
-      if ((feeds & before) != 0) return putWithLineFeeds(out, text);
+      if ((feeds & before) != 0) return putWithLineFeeds(out, text, end_);
       if (zeros != 0) return at + std::countr_zero(zeros);
       if (p - text >= std::ptrdiff_t(kInPlaceText)) return nullptr;
     }
 #endif
-    // The last bytes of the file, or every byte without 16-byte blocks.
-    const std::size_t length = std::strlen(p) + std::size_t(p - text);
+    // The last bytes of the file, or every byte without 16-byte blocks. The
+    // file was checked to end with a zero byte, but where its bytes changed
+    // since, the text ends with the file.
+    const auto* zero = static_cast<const char*>(std::memchr(p, 0, std::size_t(end_ - p)));
+    const std::size_t length = std::size_t((zero != nullptr ? zero : end_) - text);
     if (length > kInPlaceText) return nullptr;
-    if (std::memchr(text, '\n', length) != nullptr) return putWithLineFeeds(out, text);
+    if (std::memchr(text, '\n', length) != nullptr) return putWithLineFeeds(out, text, end_);
     std::memcpy(out, text, length);
     return out + length;
   }
@@ -127,6 +130,7 @@ class StringCopier {
   std::uint32_t poolStart_;
   std::uint32_t poolSize_;
   std::size_t lastBlock_;  // the last offset a 16-byte block can be read from
+  const char* end_;        // the end of the file
 };
 
 class Writer final : public GroupVisitor {

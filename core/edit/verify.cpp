@@ -17,9 +17,11 @@ class BinaryCheck {
       : binary_(file), file_(file.file), poolStart_(file.poolStart), warnings_(warnings) {}
 
   void run() {
-    // The records lie back to back up to the pool: indexing has checked that.
+    // The records lie back to back up to the pool: the walk has checked
+    // that. The counts are read again, so where the caller's bytes changed
+    // since, no record or pair is read past the pool.
     std::uint64_t position = detail::kHeaderSize;
-    while (position < poolStart_) {
+    while (position + detail::kRecordFixedSize <= poolStart_) {
       starts_.push_back(std::uint32_t(position));
       position +=
           detail::recordBytes(detail::pairsOf(word(position + detail::kRecordAttributeCount)));
@@ -32,7 +34,9 @@ class BinaryCheck {
       link(record, record + detail::kRecordFirstChild, "first-child");
       const auto count = std::int32_t(word(record + detail::kRecordAttributeCount));
       std::uint64_t pair = record + detail::kRecordFixedSize;
-      for (std::int32_t i = 0; i < count; ++i, pair += detail::kPairSize) {
+      const std::uint64_t fit = (poolStart_ - pair) / detail::kPairSize;
+      const std::uint64_t pairs = count > 0 ? std::min<std::uint64_t>(fit, count) : 0;
+      for (std::uint64_t i = 0; i < pairs; ++i, pair += detail::kPairSize) {
         offset(pair + detail::kPairKey, "key");
         carried(pair + detail::kPairKey, detail::TextRole::key);
         offset(pair + detail::kPairValue, "value");

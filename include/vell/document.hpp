@@ -94,8 +94,9 @@ class AttributeRange {
     friend class AttributeRange;
     const detail::DocumentData* index_ = nullptr;
     std::uint64_t pair_ = 0;      // file position of the current pair
-    std::uint64_t inRecord_ = 0;  // pairs left in the current record, this one included
     std::uint64_t left_ = 0;      // pairs left in the group, this one included
+    std::uint32_t inRecord_ = 0;  // pairs left in the current record, this one included
+    std::uint32_t end_ = 0;       // end of the group's records: no pair is read past it
   };
 
   [[nodiscard]] iterator begin() const noexcept;
@@ -269,7 +270,9 @@ class Document {
   // reading: a damaged file is a fault; lenient: what names no string reads
   // as empty, as the programs read). Allocates in proportion to the number
   // of groups, never per attribute or per string. The bytes are not copied
-  // and must outlive the document.
+  // and must outlive the document. They are read whenever asked: where they
+  // change after the check, names and values read as what they hold then,
+  // and never past their end.
   [[nodiscard]] static Result<Document> open(std::string_view bytes,
                                              Reading reading = Reading::strict);
 

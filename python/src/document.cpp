@@ -18,18 +18,25 @@ namespace py = pybind11;
 
 namespace {
 
-// An open document and the bytes it reads: the caller's buffer, held (and so
-// locked) for the document's whole life, or a file the library loaded and
-// keeps itself.
+// An open document and the bytes it reads: the caller's read-only buffer,
+// held (and so locked) for the document's whole life; a copy of a writable
+// one, made before the check, so that nothing written into the caller's
+// buffer later (from another thread while the check runs, or once it has
+// passed) reaches the document; or a file the library loaded and keeps
+// itself.
 class OpenDocument {
  public:
   OpenDocument(py::handle data, bool raw, bool strict)
       : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
+    if (buffer_->writable()) {
+      copy_.assign(buffer_->bytes());
+      buffer_.reset();
+    }
     const Reading reading = readingOf(strict);
-    opened([this, reading] { return Document::open(buffer_->bytes(), reading); });
+    const std::string_view bytes = buffer_ ? buffer_->bytes() : std::string_view(copy_);
+    opened([bytes, reading] { return Document::open(bytes, reading); });
   }
-  OpenDocument(const std::string& path, bool raw, bool strict, const py::object& name)
-      : raw_(raw) {
+  OpenDocument(const std::string& path, bool raw, bool strict, const py::object& name) : raw_(raw) {
     const Reading reading = readingOf(strict);
     opened([&path, reading] { return Document::load(path, reading); }, name);
   }
@@ -46,6 +53,7 @@ class OpenDocument {
   void close() {
     document_.reset();
     buffer_.reset();
+    std::string().swap(copy_);
   }
 
  private:
@@ -61,7 +69,8 @@ class OpenDocument {
     document_.emplace(std::move(result->value()));
   }
 
-  std::unique_ptr<HeldBuffer> buffer_;
+  std::unique_ptr<HeldBuffer> buffer_;  // none for a copy or a loaded file
+  std::string copy_;                    // the copy of a writable buffer
   std::optional<Document> document_;
   bool raw_;
 };
@@ -199,9 +208,7 @@ class ChildIterator {
 class GroupWalk {
  public:
   explicit GroupWalk(GroupHandle root)
-      : root_(std::move(root)),
-        range_(root_.document->document().groups()),
-        at_(range_.begin()) {}
+      : root_(std::move(root)), range_(root_.document->document().groups()), at_(range_.begin()) {}
   py::tuple next() {
     (void)root_.live();
     if (at_ == range_.end()) throw py::stop_iteration();
@@ -222,10 +229,12 @@ void addDocument(py::module_& module) {
   py::class_<OpenDocument>(module, "Document",
                            "Document(data, *, raw=False, strict=True)\n\n"
                            "A binary file opened in place: checked once, then read without\n"
-                           "copying. `data` is any bytes-like object (bytes, bytearray,\n"
-                           "memoryview, mmap); it stays held (a bytearray cannot be resized, an\n"
-                           "mmap not closed) until close() or until the document and all its\n"
-                           "groups are gone. vell.load() opens a file, vell.loads() bytes.\n\n"
+                           "copying. `data` is any bytes-like object. A read-only one (bytes, a\n"
+                           "read-only memoryview or mmap) is read in place and stays held (an\n"
+                           "mmap cannot be closed) until close() or until the document and all\n"
+                           "its groups are gone. A writable one (bytearray, a writable\n"
+                           "memoryview or mmap) is copied first: later writes into it do not\n"
+                           "reach the document. vell.load() opens a file, vell.loads() bytes.\n\n"
                            "Raises vell.Error for a damaged file, with the fault decompiling it\n"
                            "gives (an offset that names no string, a link that leads nowhere, a\n"
                            "file cut short); strict=False reads it as the console programs do\n"
@@ -255,16 +264,17 @@ void addDocument(py::module_& module) {
           "Every group in document order (pre-order) with its depth, the root at 0.\n\n"
           ">>> [(depth, group.name) for depth, group in doc.groups()][:3]\n"
           "[(0, 'game'), (1, 'window'), (1, 'audio')]\n")
-      .def("__len__", [](const OpenDocument& self) { return self.document().groupCount(); },
-           "The number of groups, the root included.")
+      .def(
+          "__len__", [](const OpenDocument& self) { return self.document().groupCount(); },
+          "The number of groups, the root included.")
       .def_property_readonly("raw", &OpenDocument::raw, "True when strings are given as bytes.")
-      .def_property_readonly("closed", &OpenDocument::closed,
-                             "True once close() has been called.")
+      .def_property_readonly("closed", &OpenDocument::closed, "True once close() has been called.")
       .def("close", &OpenDocument::close,
            "close()\n\n"
            "Lets go of the file or the bytes now. Using the document or any of\n"
            "its groups afterwards raises ValueError. Closing twice does nothing.")
-      .def("__enter__", [](py::object self) {
+      .def("__enter__",
+           [](py::object self) {
              (void)self.cast<const OpenDocument&>().document();
              return self;
            })
@@ -307,14 +317,17 @@ void addDocument(py::module_& module) {
           "backslash; '' for the root.\n\n"
           ">>> [enemy.path for enemy in doc.root.find('level')]\n"
           "['level/enemy[0]', 'level/enemy[1]', 'level/enemy[2]']\n")
-      .def("__len__", [](const GroupHandle& self) { return self.live().children().size(); },
-           "The number of child groups.")
-      .def("__bool__", [](const GroupHandle& self) { return (void)self.live(), true; },
-           "Always True, children or not.")
+      .def(
+          "__len__", [](const GroupHandle& self) { return self.live().children().size(); },
+          "The number of child groups.")
+      .def(
+          "__bool__", [](const GroupHandle& self) { return (void)self.live(), true; },
+          "Always True, children or not.")
       .def("__getitem__", &childAt, py::arg("index"),
            "group[i] is the i-th child group (from the end when negative),\n"
            "group[a:b] a list of them.")
-      .def("__contains__", &hasChild, py::arg("child"), "Whether `child` is a child group of this one.")
+      .def("__contains__", &hasChild, py::arg("child"),
+           "Whether `child` is a child group of this one.")
       .def(
           "get",
           [](const GroupHandle& self, py::handle key, py::object fallback) {
@@ -367,7 +380,10 @@ void addDocument(py::module_& module) {
       [](py::object path, bool raw, bool strict) {
         // The name's bytes as the system knows them (os.fsencode).
         const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-        return std::make_unique<OpenDocument>(std::string(name), raw, strict, path);
+        std::string bytes(name);
+        // As open() does: the system would stop reading the name at it.
+        if (bytes.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+        return std::make_unique<OpenDocument>(std::move(bytes), raw, strict, path);
       },
       py::arg("path"), py::kw_only(), py::arg("raw") = false, py::arg("strict") = true,
       "Opens the binary file at `path` in place (see vell.load).");

@@ -28,6 +28,9 @@ class HeldBuffer {
   std::string_view bytes() const {
     return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
   }
+  // Whether its owner lets the bytes be written (a bytearray, a writable
+  // memoryview or mmap), rather than only read (bytes, a read-only view).
+  bool writable() const { return view_.readonly == 0; }
 
  private:
   Py_buffer view_{};

@@ -1,4 +1,5 @@
-"""A document holds its bytes and a group its document."""
+"""A document holds its bytes and a group its document. A read-only buffer
+is read in place and held; a writable one is copied (test_changed_bytes)."""
 
 import gc
 import mmap
@@ -27,8 +28,10 @@ def test_a_group_outlives_every_other_reference():
 
 
 def test_the_buffer_is_locked_while_the_document_lives():
+    # A read-only view of a bytearray: read in place, so the bytearray stays
+    # locked through the view the document holds.
     data = bytearray(BINARY)
-    document = vell.Document(data)
+    document = vell.Document(memoryview(data).toreadonly())
     with pytest.raises(BufferError):
         data.extend(b"more")
     with pytest.raises(BufferError):
@@ -44,9 +47,11 @@ def test_the_buffer_is_locked_while_the_document_lives():
     data.extend(b"more")  # free again
 
 
-def test_an_mmap_cannot_close_under_a_document():
-    region = mmap.mmap(-1, len(BINARY))
-    region.write(BINARY)
+def test_an_mmap_cannot_close_under_a_document(tmp_path):
+    path = tmp_path / "config.txtb"
+    path.write_bytes(BINARY)
+    with open(path, "rb") as file:
+        region = mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ)
     document = vell.Document(region)
     with pytest.raises(BufferError):
         region.close()
@@ -61,7 +66,7 @@ def test_a_document_is_freed_with_its_last_group():
 
     data = Buffer(BINARY)
     freed = weakref.ref(data)
-    group = vell.Document(data).root
+    group = vell.Document(memoryview(data).toreadonly()).root
     del data
     gc.collect()
     assert freed() is not None
@@ -73,13 +78,13 @@ def test_a_document_is_freed_with_its_last_group():
 def test_a_failed_open_lets_go_of_the_buffer():
     data = bytearray(b"\x00" * 5)
     with pytest.raises(vell.Error):
-        vell.Document(data)
+        vell.Document(memoryview(data).toreadonly())
     data.extend(b"more")
 
 
 def test_closing_lets_go_of_the_buffer_and_fences_off_every_group():
     data = bytearray(BINARY)
-    with vell.Document(data) as document:
+    with vell.Document(memoryview(data).toreadonly()) as document:
         group = document.root.find("player/item")
         children = iter(document.root)
         walk = document.groups()

@@ -37,7 +37,8 @@ def load(fp, *, raw=False, strict=True):
     the library maps in place (or reads, where it cannot map), or a file
     object opened for reading in binary mode, whose read() gives the bytes.
     Raises OSError (FileNotFoundError, PermissionError, ... with .filename
-    set) when a path cannot be opened, vell.Error when the file is damaged.
+    set) when a path cannot be opened, ValueError for a path with a zero
+    byte in it (as open() does), vell.Error when the file is damaged.
     raw= and strict= are those of Document.
 
     >>> with open("examples/config.txt", "rb") as source:
@@ -72,6 +73,8 @@ def loads(data, *, raw=False, strict=True):
     """loads(data, *, raw=False, strict=True) -> Document
 
     Opens the bytes of a binary file: Document(data, raw=raw, strict=strict).
+    Read-only bytes are read in place; a writable buffer (bytearray, a
+    writable memoryview or mmap) is copied first.
 
     >>> vell.loads(binary).root.name
     'game'
