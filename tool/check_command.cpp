@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error_output.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::tool {
 
@@ -74,9 +75,12 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
 
 std::optional<JobFault> checkFile(const Request& request, const std::string& reportName,
                                   InputFile& input, std::size_t& warnings) {
-  // The whole file: mapped, not copied.
-  const std::optional<std::string_view> bytes = input.readWhole();
-  if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+  // The whole file, read into memory: a binary file up to 4 GiB, a text up
+  // to the bound on text read whole.
+  const bool binary = detect(input.head()) == Form::binary;
+  const std::optional<std::string_view> bytes =
+      input.readWhole(binary ? kMostBinaryBytes : kMostTextBytes);
+  if (!bytes) return JobFault::from(input.readFault());
   Result<Findings> found = check(*bytes);
   if (!found) return JobFault::from(found.fault());
   if (request.report == Report::json) {

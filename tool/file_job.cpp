@@ -145,7 +145,7 @@ std::optional<JobFault> compileStreaming(const Request& request, InputFile& inpu
 // A binary file, read whole, then decompiled or written as JSON.
 std::optional<JobFault> convertBinary(const Request& request, InputFile& input, JobOutput& output) {
   const std::optional<std::string_view> bytes = input.readWhole();
-  if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+  if (!bytes) return JobFault::from(input.readFault());
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
   // Read leniently too, a text source is not taken for a binary file.
   if (detect(*bytes) == Form::text) return JobFault::from(Fault(FaultKind::textSource));
@@ -160,8 +160,8 @@ std::optional<JobFault> formatText(const Request& request, const Job& job, Input
                                    JobOutput& output, std::size_t& changed) {
   std::string formatted;
   {
-    const std::optional<std::string_view> text = input.readWhole();
-    if (!text) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+    const std::optional<std::string_view> text = input.readWhole(kMostTextBytes);
+    if (!text) return JobFault::from(input.readFault());
     Result<std::string> result = format(*text);
     if (!result) return JobFault::from(result.fault());
     if (*result != *text) changed = 1;

@@ -99,7 +99,8 @@ int runGet(const Request& request) {
       return reportFault(file, document.fault());
     }
     FileBytes text;
-    if (const std::optional<SystemError> error = readWholeFile(file, text)) {
+    if (const std::optional<SystemError> error = readWholeFile(file, text, kMostTextBytes)) {
+      if (error->pastLimit) return reportFault(file, Fault(FaultKind::outOfMemory));
       return reportFault(file, Fault(FaultKind::inputNotOpened), systemErrorText(*error));
     }
     const Result<std::string> binary = compile(text.view());
