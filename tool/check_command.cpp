@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "error_output.hpp"
 #include "vell/reading.hpp"
@@ -32,16 +31,16 @@ nlohmann::json placeOrNull(std::uint64_t place) {
 void reportJson(const std::string& reportName, const Findings& found) {
   std::string lines;
   for (const Warning& warning : found.warnings) {
-    lines += jsonLine({{"file", reportName},
-                       {"line", placeOrNull(warning.line)},
-                       {"column", placeOrNull(warning.column)},
-                       {"position", placeOrNull(warning.position)},
-                       {"severity", "warning"},
-                       {"kind", warningKindName(warning.kind)},
-                       {"message", warning.message},
-                       {"replacement", warning.replacement.empty()
-                                           ? nlohmann::json(nullptr)
-                                           : nlohmann::json(warning.replacement)}});
+    lines += jsonLine(
+        {{"file", reportName},
+         {"line", placeOrNull(warning.line)},
+         {"column", placeOrNull(warning.column)},
+         {"position", placeOrNull(warning.position)},
+         {"severity", "warning"},
+         {"kind", warningKindName(warning.kind)},
+         {"message", warning.message},
+         {"replacement", warning.replacement.empty() ? nlohmann::json(nullptr)
+                                                     : nlohmann::json(warning.replacement)}});
   }
   if (found.fault) {
     const Fault& fault = *found.fault;
@@ -75,13 +74,15 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
 
 std::optional<JobFault> checkFile(const Request& request, const std::string& reportName,
                                   InputFile& input, std::size_t& warnings) {
-  // The whole file, read into memory: a binary file up to 4 GiB, a text up
-  // to the bound on text read whole.
+  // The whole file, mapped (a binary file up to 4 GiB, a text up to the
+  // bound on text read whole): a file cut while it is checked reads as zeros
+  // past its new end and is reported as cut short.
   const bool binary = detect(input.head()) == Form::binary;
   const std::optional<std::string_view> bytes =
-      input.readWhole(binary ? kMostBinaryBytes : kMostTextBytes);
+      input.readWhole(binary ? kMostBinaryBytes : kMostTextBytes, FileAccess::map);
   if (!bytes) return JobFault::from(input.readFault());
   Result<Findings> found = check(*bytes);
+  if (input.wasCut()) return JobFault::from(Fault(FaultKind::damagedOffsetPastEnd));
   if (!found) return JobFault::from(found.fault());
   if (request.report == Report::json) {
     reportJson(reportName, *found);

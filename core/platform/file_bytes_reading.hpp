@@ -48,7 +48,6 @@ struct FileBytesAccess {
   }
 };
 
-
 // Reads until the end, at most `most` bytes. `expected` is the size the file
 // says it has (0 when it cannot say): the buffer is that large, read into in
 // one go, and grows only once it is full and a further byte still comes (the
@@ -59,8 +58,8 @@ std::optional<SystemError> readToEnd(FileBytes& into, std::size_t expected, std:
                                      ReadSome readSome) {
   constexpr std::size_t kFirstBuffer = std::size_t{64} << 10;
   constexpr std::size_t kMaxRead = std::size_t{1} << 30;
-  const auto limit = std::size_t(
-      std::min<std::uint64_t>(most, std::numeric_limits<std::size_t>::max() / 2));
+  const auto limit =
+      std::size_t(std::min<std::uint64_t>(most, std::numeric_limits<std::size_t>::max() / 2));
   std::size_t capacity = std::min(expected != 0 ? expected : kFirstBuffer, limit);
   std::unique_ptr<char[]> buffer(new char[capacity == 0 ? 1 : capacity]);
   std::size_t size = 0;
