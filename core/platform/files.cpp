@@ -68,6 +68,18 @@ std::optional<std::size_t> InputFile::read(char* into, std::size_t room) {
   return got;
 }
 
+bool InputFile::canReadAgain() const {
+  return file_ != nullptr && start_ >= 0 && platform::isRegularFile(file_);
+}
+
+bool InputFile::readAgain(std::uint64_t offset, char* into, std::size_t size) {
+  if (!canReadAgain()) return false;
+  const long long goesOn = platform::tell(file_);
+  if (goesOn < 0 || !platform::seek(file_, start_ + (long long)offset)) return false;
+  const bool whole = std::fread(into, 1, size, file_) == size;
+  return platform::seek(file_, goesOn) && whole;
+}
+
 std::uint64_t InputFile::sizeHint() const { return file_ ? platform::fileSizeHint(file_) : 0; }
 
 Fault InputFile::readFault() const {

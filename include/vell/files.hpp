@@ -134,6 +134,9 @@ class InputFile final : public ByteSource {
   std::optional<std::size_t> read(char* into, std::size_t room) override;
   // The size of a regular file, otherwise 0.
   std::uint64_t sizeHint() const override;
+  // A regular file read from where reading began can.
+  bool canReadAgain() const override;
+  bool readAgain(std::uint64_t offset, char* into, std::size_t size) override;
   // FaultKind::inputNotOpened with reason() and its error number, or the
   // fault of a whole read past its bound.
   Fault readFault() const override;
