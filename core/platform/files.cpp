@@ -21,6 +21,7 @@ bool InputFile::open(const std::string& name) {
     fail(errno);
     return false;
   }
+  start_ = 0;  // a file opened by name is read from its first byte
   return true;
 }
 
