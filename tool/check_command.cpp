@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "error_output.hpp"
 #include "vell/reading.hpp"
@@ -31,16 +32,16 @@ nlohmann::json placeOrNull(std::uint64_t place) {
 void reportJson(const std::string& reportName, const Findings& found) {
   std::string lines;
   for (const Warning& warning : found.warnings) {
-    lines += jsonLine(
-        {{"file", reportName},
-         {"line", placeOrNull(warning.line)},
-         {"column", placeOrNull(warning.column)},
-         {"position", placeOrNull(warning.position)},
-         {"severity", "warning"},
-         {"kind", warningKindName(warning.kind)},
-         {"message", warning.message},
-         {"replacement", warning.replacement.empty() ? nlohmann::json(nullptr)
-                                                     : nlohmann::json(warning.replacement)}});
+    lines += jsonLine({{"file", reportName},
+                       {"line", placeOrNull(warning.line)},
+                       {"column", placeOrNull(warning.column)},
+                       {"position", placeOrNull(warning.position)},
+                       {"severity", "warning"},
+                       {"kind", warningKindName(warning.kind)},
+                       {"message", warning.message},
+                       {"replacement", warning.replacement.empty()
+                                           ? nlohmann::json(nullptr)
+                                           : nlohmann::json(warning.replacement)}});
   }
   if (found.fault) {
     const Fault& fault = *found.fault;

@@ -7,9 +7,10 @@
 #include <iterator>
 #include <new>
 
-#include "bytes/simd.hpp"
 #include "format/layout.hpp"
 #include "format/text_layout.hpp"
+
+#include "bytes/simd.hpp"
 #include "line_marks.hpp"
 
 namespace vell::detail {
@@ -115,7 +116,8 @@ void TextSourceReader::startInside(std::size_t depth, std::uint64_t linesBefore)
   spanning_.resize(depth);
   // Indented as the levels are, so that none is taken for one left open.
   for (std::size_t level = 0; level < depth; ++level) {
-    brackets_.open(linesBefore, kIndentPerLevel * level, {std::uint32_t(level), 0, 0, false, true});
+    brackets_.open(linesBefore, kIndentPerLevel * level,
+                   {std::uint32_t(level), 0, 0, false, true});
   }
   lineNumber_ = linesBefore;
 }

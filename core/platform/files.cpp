@@ -76,7 +76,7 @@ bool InputFile::canReadAgain() const {
 bool InputFile::readAgain(std::uint64_t offset, char* into, std::size_t size) {
   if (!canReadAgain()) return false;
   const long long goesOn = platform::tell(file_);
-  if (goesOn < 0 || !platform::seek(file_, start_ + (long long)offset)) return false;
+  if (goesOn < 0 || !platform::seek(file_, start_ + static_cast<long long>(offset))) return false;
   const bool whole = std::fread(into, 1, size, file_) == size;
   return platform::seek(file_, goesOn) && whole;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Files as the front ends read and write them. An input is opened, its first
 // bytes looked at (so that its form is known before any output is made), and
-// then read piece by piece or whole (into memory, or mapped where asked). An output is created or
-// emptied and written in large blocks. Every failure keeps the operating system's reason. No
-// text-mode translation happens here: the conversions make the same bytes on every platform.
+// then read piece by piece or whole (into memory, or mapped where asked). An
+// output is created or emptied and written in large blocks. Every failure
+// keeps the operating system's reason. No text-mode translation happens
+// here: the conversions make the same bytes on every platform.
 //
 //   vell::InputFile input;
 //   if (!input.open(name) || !input.readAhead()) return input.readFault();
