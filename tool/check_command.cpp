@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error_output.hpp"
+#include "vell/reading.hpp"
 
 namespace vell::tool {
 
@@ -74,10 +75,15 @@ std::string warningLine(const std::string& fileName, const Warning& warning) {
 
 std::optional<JobFault> checkFile(const Request& request, const std::string& reportName,
                                   InputFile& input, std::size_t& warnings) {
-  // The whole file: mapped, not copied.
-  const std::optional<std::string_view> bytes = input.readWhole();
-  if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+  // The whole file, mapped (a binary file up to 4 GiB, a text up to the
+  // bound on text read whole): a file cut while it is checked reads as zeros
+  // past its new end and is reported as cut short.
+  const bool binary = detect(input.head()) == Form::binary;
+  const std::optional<std::string_view> bytes =
+      input.readWhole(binary ? kMostBinaryBytes : kMostTextBytes, FileAccess::map);
+  if (!bytes) return JobFault::from(input.readFault());
   Result<Findings> found = check(*bytes);
+  if (input.wasCut()) return JobFault::from(Fault(FaultKind::damagedOffsetPastEnd));
   if (!found) return JobFault::from(found.fault());
   if (request.report == Report::json) {
     reportJson(reportName, *found);

@@ -144,14 +144,19 @@ std::optional<JobFault> compileStreaming(const Request& request, InputFile& inpu
 
 // A binary file, read whole, then decompiled or written as JSON.
 std::optional<JobFault> convertBinary(const Request& request, InputFile& input, JobOutput& output) {
-  const std::optional<std::string_view> bytes = input.readWhole();
-  if (!bytes) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+  // Mapped, not copied: the program owns the run, and a file cut while it is
+  // converted reads as zeros past its new end instead of ending the program;
+  // what was made from it is then dropped as from a file cut short.
+  const std::optional<std::string_view> bytes = input.readWhole(kMostBinaryBytes, FileAccess::map);
+  if (!bytes) return JobFault::from(input.readFault());
   const Reading reading = request.lenient ? Reading::lenient : Reading::strict;
   // Read leniently too, a text source is not taken for a binary file.
   if (detect(*bytes) == Form::text) return JobFault::from(Fault(FaultKind::textSource));
   if (auto fault = output.open()) return fault;
-  if (request.json) return output.finish(json::writeJson(*bytes, output.sink(), reading));
-  return output.finish(vell::decompile(*bytes, output.sink(), reading));
+  std::optional<Fault> fault = request.json ? json::writeJson(*bytes, output.sink(), reading)
+                                            : vell::decompile(*bytes, output.sink(), reading);
+  if (input.wasCut()) fault = Fault(FaultKind::damagedOffsetPastEnd);
+  return output.finish(fault);
 }
 
 // A text source with its slips mended (vell::format). The FILE itself is
@@ -160,8 +165,8 @@ std::optional<JobFault> formatText(const Request& request, const Job& job, Input
                                    JobOutput& output, std::size_t& changed) {
   std::string formatted;
   {
-    const std::optional<std::string_view> text = input.readWhole();
-    if (!text) return JobFault::from(Fault(FaultKind::inputNotOpened), input.reason());
+    const std::optional<std::string_view> text = input.readWhole(kMostTextBytes);
+    if (!text) return JobFault::from(input.readFault());
     Result<std::string> result = format(*text);
     if (!result) return JobFault::from(result.fault());
     if (*result != *text) changed = 1;

@@ -66,8 +66,8 @@ int printGroup(const Request& request, const std::string& file, const Document& 
   if (request.key) {
     const std::optional<std::string_view> value = group->attribute(*request.key);
     if (!value) {
-      print(stderr, file + ": the group at " + request.path + " has no attribute " +
-                        *request.key + "\n");
+      print(stderr,
+            file + ": the group at " + request.path + " has no attribute " + *request.key + "\n");
       return kDataFault;
     }
     print(stdout, (request.json ? json::stringToJson(*value) : std::string(*value)) + "\n");
@@ -99,7 +99,8 @@ int runGet(const Request& request) {
       return reportFault(file, document.fault());
     }
     FileBytes text;
-    if (const std::optional<SystemError> error = readWholeFile(file, text)) {
+    if (const std::optional<SystemError> error = readWholeFile(file, text, kMostTextBytes)) {
+      if (error->pastLimit) return reportFault(file, Fault(FaultKind::outOfMemory));
       return reportFault(file, Fault(FaultKind::inputNotOpened), systemErrorText(*error));
     }
     const Result<std::string> binary = compile(text.view());

@@ -50,6 +50,7 @@ std::optional<Fault> compile(ByteSource& source, ByteSink& sink) {
     TextTree tree;
     TextSourceReader reader(tree);
     reader.expectBytes(source.sizeHint());
+    if (source.canReadAgain()) reader.readAgainFrom(source);
     const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
     while (true) {
       const std::optional<std::size_t> got = source.read(piece.get(), kPieceBytes);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "format/layout.hpp"
 #include "format/text_layout.hpp"
@@ -149,11 +151,33 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
   const std::uint64_t before = bytesBefore_;
   bytesBefore_ += piece.size();
   RawLine raw;
-  if (!carry_.empty()) {
+  if (passing_) {
+    const bool lineEnds = scanLine(at, end, raw);
+    passOver(std::string_view(at, std::size_t(raw.stop - at)));
+    if (!lineEnds) return std::nullopt;
+    at = raw.stop + 1;
+    endPassedOver(true);
+    numberPending();
+    if (fault_) return fault_;
+  } else if (!carry_.empty()) {
     // The line begun in an earlier piece: completed with this one's bytes up
     // to its first line feed, then taken as a whole.
     const auto* lineFeed = static_cast<const char*>(std::memchr(at, '\n', piece.size()));
     if (lineFeed == nullptr) {
+      if (source_ != nullptr && carry_.size() + piece.size() > kMostHeldUnknown) {
+        // Too long to hold on the chance that it is kept: passed over, and
+        // read again at its end if it is.
+        passing_ = true;
+        passedFrom_ = carryFrom_;
+        passedBytes_ = 0;
+        passedSeen_ = 0;
+        passedOnlyReturns_ = true;
+        passOver(carry_);
+        passOver(piece);
+        carry_.clear();
+        carry_.shrink_to_fit();
+        return std::nullopt;
+      }
       carry_.append(at, piece.size());
       return std::nullopt;
     }
@@ -168,6 +192,7 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
   while (at != end) {
     if (!scanLine(at, end, raw)) {
       carry_.assign(at, std::size_t(end - at));
+      carryFrom_ = before + std::uint64_t(at - piece.data());
       break;
     }
     take(raw, true);
@@ -181,6 +206,11 @@ std::optional<Fault> TextSourceReader::read(std::string_view piece) {
 
 std::optional<Fault> TextSourceReader::finish() {
   if (fault_) return fault_;
+  if (passing_) {
+    endPassedOver(false);
+    numberPending();
+    if (fault_) return fault_;
+  }
   if (!carry_.empty()) {
     // The last line, with no line feed after it.
     RawLine raw;
@@ -193,6 +223,44 @@ std::optional<Fault> TextSourceReader::finish() {
   // Only carriage returns, or nothing at all.
   if (lineNumber_ == 0) return Fault(FaultKind::textBlank);
   return brackets_.unbalanced();
+}
+
+void TextSourceReader::passOver(std::string_view bytes) {
+  RawLine part;
+  scanLine(bytes.data(), bytes.data() + bytes.size(), part);
+  passedSeen_ |= part.seen;
+  if (passedOnlyReturns_) passedOnlyReturns_ = bytes.find_first_not_of('\r') == bytes.npos;
+  passedBytes_ += bytes.size();
+}
+
+void TextSourceReader::endPassedOver(bool endsInLineFeed) {
+  passing_ = false;
+  const bool kept = (passedSeen_ & (kOpenMark | kCloseMark | kEqualsMark)) != 0 || lineNumber_ == 0;
+  if (!kept) {
+    // An ignored line is only counted; bytes after the last line feed that
+    // are all carriage returns are no line.
+    if (endsInLineFeed || !passedOnlyReturns_) ++lineNumber_;
+    return;
+  }
+  // Kept after all (or the first line, which names the root): read again,
+  // into memory of its length, and taken as any line is.
+  if (passedBytes_ > carry_.max_size()) throw std::bad_alloc();
+  carry_.resize(std::size_t(passedBytes_));
+  const bool same = source_->readAgain(passedFrom_, carry_.data(), carry_.size()) &&
+                    carry_.find_first_of(std::string_view("\n\x1a", 2)) == std::string::npos;
+  if (!same) {
+    fault_ =
+        Fault::fromSystem(FaultKind::inputNotOpened, EIO, "the file changed while it was read");
+    carry_.clear();
+    carry_.shrink_to_fit();
+    return;
+  }
+  RawLine raw;
+  scanLine(carry_.data(), carry_.data() + carry_.size(), raw);
+  take(raw, endsInLineFeed);
+  numberPending();
+  carry_.clear();
+  carry_.shrink_to_fit();
 }
 
 void TextSourceReader::take(const RawLine& raw, bool endsInLineFeed) {

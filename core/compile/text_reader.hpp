@@ -17,6 +17,7 @@
 #include "format/text_layout.hpp"
 #include "text_tree.hpp"
 #include "vell/fault.hpp"
+#include "vell/stream.hpp"
 
 namespace vell::detail {
 
@@ -85,6 +86,16 @@ class TextSourceReader {
   // index then grows at once to what the text so far says the whole needs.
   void expectBytes(std::uint64_t total) { expectedBytes_ = total; }
 
+  // A line longer than this that holds no brace or "=" so far is passed
+  // over, not held, when the pieces come from a source that can give it
+  // again (see readAgainFrom).
+  static constexpr std::size_t kMostHeldUnknown = std::size_t{4} << 20;
+  // The pieces are `source`'s bytes, in order from its first: a line longer
+  // than kMostHeldUnknown is then held only when it turns out to be kept (or
+  // to be the first), read again from `source`. An ignored line of any
+  // length takes no memory.
+  void readAgainFrom(ByteSource& source) { source_ = &source; }
+
   // Reads one part of a larger text, read apart from the parts before it:
   // the part starts inside `depth` open groups (its spanning groups) after
   // `linesBefore` lines. Their closing lines and the attributes the part
@@ -135,6 +146,10 @@ class TextSourceReader {
   };
 
   void take(const RawLine& raw, bool endsInLineFeed);
+  // A line passed over (see readAgainFrom): `bytes` more of it.
+  void passOver(std::string_view bytes);
+  // Its end: taken as an ignored line, or read again and taken whole.
+  void endPassedOver(bool endsInLineFeed);
   void rootLine(std::string_view text);
   void line(std::string_view text, LineKind kind, std::size_t equalsAt);
   void openGroup(std::string_view name, std::size_t indent);
@@ -164,7 +179,17 @@ class TextSourceReader {
   BracketTracker<OpenGroup> brackets_;
   std::vector<std::vector<TextAttribute>> waiting_;  // by level
   std::vector<SpanningGroup> spanning_;              // by level
-  std::string carry_;    // a line begun in an earlier piece
+  std::string carry_;                                // a line begun in an earlier piece
+  std::uint64_t carryFrom_ = 0;                      // where it began, from the first byte read
+  ByteSource* source_ = nullptr;
+  // A long line being passed over: where it began, how long it is so far,
+  // the braces, "=" and carriage returns it holds, and whether it holds
+  // nothing but carriage returns.
+  bool passing_ = false;
+  std::uint64_t passedFrom_ = 0;
+  std::uint64_t passedBytes_ = 0;
+  unsigned passedSeen_ = 0;
+  bool passedOnlyReturns_ = true;
   std::string cleaned_;  // a line without its carriage returns
   std::uint64_t lineNumber_ = 0;
   std::uint64_t recordBytes_ = 0;

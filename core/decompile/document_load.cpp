@@ -1,5 +1,6 @@
-// Document::load: a binary file opened by its path, its bytes mapped or read
-// once and kept by the document.
+// Document::load: a binary file opened by its path, its bytes read once into
+// memory and kept by the document. They are not mapped: another process that
+// cuts or rewrites the file later changes nothing the document reads.
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,6 +30,7 @@ Result<Document> Document::load(std::string_view path, Reading reading) {
   try {
     auto loaded = std::make_unique<LoadedFile>();
     if (std::optional<SystemError> error = readWholeFile(std::string(path), loaded->file)) {
+      if (error->pastLimit) return Fault(FaultKind::damagedTooLarge);
       return Fault::fromSystem(FaultKind::inputNotOpened, error->code, systemErrorText(*error));
     }
     return adopt(std::move(loaded), reading);

@@ -8,6 +8,7 @@ namespace vell {
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : mapping_(std::exchange(other.mapping_, nullptr)),
       mappingSize_(std::exchange(other.mappingSize_, 0)),
+      guardSlot_(std::exchange(other.guardSlot_, -1)),
       buffer_(std::move(other.buffer_)),
       view_(std::exchange(other.view_, {})) {}
 
@@ -16,6 +17,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     release();
     mapping_ = std::exchange(other.mapping_, nullptr);
     mappingSize_ = std::exchange(other.mappingSize_, 0);
+    guardSlot_ = std::exchange(other.guardSlot_, -1);
     buffer_ = std::move(other.buffer_);
     view_ = std::exchange(other.view_, {});
   }
@@ -24,7 +26,13 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 
 FileBytes::~FileBytes() { release(); }
 
+bool FileBytes::wasCut() const { return guardSlot_ >= 0 && platform::mappingWasCut(guardSlot_); }
+
 void FileBytes::release() noexcept {
+  // No longer watched before the pages go, so that no other mapping made at
+  // the same place is taken for this one.
+  if (guardSlot_ >= 0) platform::unwatchMapping(guardSlot_);
+  guardSlot_ = -1;
   if (mapping_ != nullptr) platform::unmapFile(mapping_, mappingSize_);
   mapping_ = nullptr;
   mappingSize_ = 0;

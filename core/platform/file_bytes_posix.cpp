@@ -1,5 +1,5 @@
-// POSIX side of reading a whole file: mmap for regular files, read() or the
-// stream for everything else.
+// POSIX side of reading a whole file: read() or the stream into memory, or
+// mmap for a regular file where mapping is asked for.
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -62,6 +62,7 @@ void unmapFile(void* mapping, std::size_t size) noexcept { ::munmap(mapping, siz
 }  // namespace platform
 
 std::string systemErrorText(SystemError error) {
+  if (error.pastLimit) return "File too large";
   char buffer[256] = {};
   const char* text = chosenText(::strerror_r(error.code, buffer, sizeof buffer), buffer);
   std::string result = text != nullptr ? text : "Unknown error " + std::to_string(error.code);
@@ -69,15 +70,18 @@ std::string systemErrorText(SystemError error) {
   return result;
 }
 
-std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into) {
+std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into,
+                                         std::uint64_t most, FileAccess access) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return SystemError{errno};
   OpenDescriptor closer(descriptor);
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return SystemError{errno};
   const std::optional<std::size_t> size = regularFileSize(info);
-  if (size && mapWhole(descriptor, *size, 0, into)) return std::nullopt;
-  return readToEnd(into, size.value_or(0),
+  if (size && access == FileAccess::map && *size <= most && mapWhole(descriptor, *size, 0, into)) {
+    return std::nullopt;
+  }
+  return readToEnd(into, size.value_or(0), most,
                    [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
                      while (true) {
                        const ssize_t got = ::read(descriptor, at, room);
@@ -87,7 +91,8 @@ std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& int
                    });
 }
 
-std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
+std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into, std::uint64_t most,
+                                           FileAccess access) {
   const int descriptor = ::fileno(stream);
   struct stat info {};
   std::optional<std::size_t> size;
@@ -99,11 +104,14 @@ std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
       size.reset();
     } else {
       start = std::size_t(position);
-      if (mapWhole(descriptor, *size, start, into)) return std::nullopt;
+      const bool fits = *size <= start || *size - start <= most;
+      if (access == FileAccess::map && fits && mapWhole(descriptor, *size, start, into)) {
+        return std::nullopt;
+      }
     }
   }
   const std::size_t expected = size && *size > start ? *size - start : 0;
-  return readToEnd(into, expected,
+  return readToEnd(into, expected, most,
                    [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
                      errno = 0;
                      const std::size_t got = std::fread(at, 1, room, stream);

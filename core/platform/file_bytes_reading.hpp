@@ -4,6 +4,7 @@
 // mapped.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,6 +16,17 @@
 
 namespace vell {
 
+namespace platform {
+void unmapFile(void* mapping, std::size_t size) noexcept;
+// Watches a mapped file for being cut while it is mapped (see
+// FileAccess::map): the slot it is watched in, or -1 where it cannot be (no
+// slot free, or a platform where a mapped file cannot be cut).
+int watchMapping(void* mapping, std::size_t size) noexcept;
+// Whether the mapping watched in `slot` met the file's new end.
+bool mappingWasCut(int slot) noexcept;
+void unwatchMapping(int slot) noexcept;
+}  // namespace platform
+
 struct FileBytesAccess {
   // `mapping` holds the whole file of `mappingSize` bytes; the bytes wanted
   // start at `start`.
@@ -23,6 +35,7 @@ struct FileBytesAccess {
     FileBytes fresh;
     fresh.mapping_ = mapping;
     fresh.mappingSize_ = mappingSize;
+    fresh.guardSlot_ = platform::watchMapping(mapping, mappingSize);
     start = std::min(start, mappingSize);
     fresh.view_ = std::string_view(static_cast<const char*>(mapping) + start, mappingSize - start);
     bytes = std::move(fresh);
@@ -35,20 +48,20 @@ struct FileBytesAccess {
   }
 };
 
-namespace platform {
-void unmapFile(void* mapping, std::size_t size) noexcept;
-}  // namespace platform
-
-// Reads until the end. `expected` is the size the file says it has (0 when
-// it cannot say): the buffer is that large and grows only once it is full
-// and a further byte still comes. `readSome(into, room)` gives the count
-// read (0 at the end) or a SystemError.
+// Reads until the end, at most `most` bytes. `expected` is the size the file
+// says it has (0 when it cannot say): the buffer is that large, read into in
+// one go, and grows only once it is full and a further byte still comes (the
+// file grew, or did not know its size). `readSome(into, room)` gives the
+// count read (0 at the end) or a SystemError; past `most`, pastLimit.
 template <typename ReadSome>
-std::optional<SystemError> readToEnd(FileBytes& into, std::size_t expected, ReadSome readSome) {
+std::optional<SystemError> readToEnd(FileBytes& into, std::size_t expected, std::uint64_t most,
+                                     ReadSome readSome) {
   constexpr std::size_t kFirstBuffer = std::size_t{64} << 10;
   constexpr std::size_t kMaxRead = std::size_t{1} << 30;
-  std::size_t capacity = expected != 0 ? expected : kFirstBuffer;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
+  const auto limit =
+      std::size_t(std::min<std::uint64_t>(most, std::numeric_limits<std::size_t>::max() / 2));
+  std::size_t capacity = std::min(expected != 0 ? expected : kFirstBuffer, limit);
+  std::unique_ptr<char[]> buffer(new char[capacity == 0 ? 1 : capacity]);
   std::size_t size = 0;
   while (true) {
     if (size == capacity) {
@@ -57,13 +70,14 @@ std::optional<SystemError> readToEnd(FileBytes& into, std::size_t expected, Read
       const std::variant<std::size_t, SystemError> got = readSome(&probe, 1);
       if (const SystemError* error = std::get_if<SystemError>(&got)) return *error;
       if (std::get<std::size_t>(got) == 0) break;
+      if (capacity == limit) return SystemError{0, true};
       // The input is longer than it said or than it has been so far: its
-      // length is unknown, so the room grows by as much again.
-      if (capacity > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), buffer.get(), size);
-      buffer = std::move(larger);
-      capacity *= 2;
+      // length is unknown, so the room grows by as much again, up to the bound.
+      const std::size_t larger = std::min(std::max(capacity, kFirstBuffer) * 2, limit);
+      std::unique_ptr<char[]> grown(new char[larger]);
+      std::memcpy(grown.get(), buffer.get(), size);
+      buffer = std::move(grown);
+      capacity = larger;
       buffer[size++] = probe;
       continue;
     }

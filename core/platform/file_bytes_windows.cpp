@@ -1,5 +1,5 @@
-// Windows side of reading a whole file: a read-only file mapping for files on
-// disk, ReadFile or the stream for pipes, consoles and devices.
+// Windows side of reading a whole file: ReadFile or the stream into memory, or
+// a read-only file mapping for a file on disk where mapping is asked for.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -69,9 +69,15 @@ std::wstring wideName(const std::string& utf8) {
 
 namespace platform {
 void unmapFile(void* mapping, std::size_t) noexcept { UnmapViewOfFile(mapping); }
+// A file with a mapped view cannot be cut (SetEndOfFile fails with
+// ERROR_USER_MAPPED_FILE): there is nothing to watch.
+int watchMapping(void*, std::size_t) noexcept { return -1; }
+bool mappingWasCut(int) noexcept { return false; }
+void unwatchMapping(int) noexcept {}
 }  // namespace platform
 
 std::string systemErrorText(SystemError error) {
+  if (error.pastLimit) return "File too large";
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -94,7 +100,8 @@ std::string systemErrorText(SystemError error) {
   return result;
 }
 
-std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into) {
+std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into,
+                                         std::uint64_t most, FileAccess access) {
   const std::wstring name = wideName(path);
   if (name.empty()) return SystemError{int(path.empty() ? ERROR_PATH_NOT_FOUND : GetLastError())};
   HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
@@ -103,8 +110,10 @@ std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& int
   if (file == INVALID_HANDLE_VALUE) return SystemError{int(GetLastError())};
   OpenHandle closer(file);
   const std::optional<std::size_t> size = diskFileSize(file);
-  if (size && mapWhole(file, *size, 0, into)) return std::nullopt;
-  return readToEnd(into, size.value_or(0),
+  if (size && access == FileAccess::map && *size <= most && mapWhole(file, *size, 0, into)) {
+    return std::nullopt;
+  }
+  return readToEnd(into, size.value_or(0), most,
                    [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
                      DWORD got = 0;
                      if (ReadFile(file, at, DWORD(room), &got, nullptr)) return std::size_t(got);
@@ -115,7 +124,8 @@ std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& int
                    });
 }
 
-std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
+std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into, std::uint64_t most,
+                                           FileAccess access) {
   const int descriptor = _fileno(stream);
   const auto file =
       descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
@@ -128,11 +138,14 @@ std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into) {
       size.reset();
     } else {
       start = std::size_t(position);
-      if (mapWhole(file, *size, start, into)) return std::nullopt;
+      const bool fits = *size <= start || *size - start <= most;
+      if (access == FileAccess::map && fits && mapWhole(file, *size, start, into)) {
+        return std::nullopt;
+      }
     }
   }
   const std::size_t expected = size && *size > start ? *size - start : 0;
-  return readToEnd(into, expected,
+  return readToEnd(into, expected, most,
                    [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
                      _doserrno = 0;
                      const std::size_t got = std::fread(at, 1, room, stream);

@@ -21,6 +21,7 @@ bool InputFile::open(const std::string& name) {
     fail(errno);
     return false;
   }
+  start_ = 0;  // a file opened by name is read from its first byte
   return true;
 }
 
@@ -68,38 +69,55 @@ std::optional<std::size_t> InputFile::read(char* into, std::size_t room) {
   return got;
 }
 
+bool InputFile::canReadAgain() const {
+  return file_ != nullptr && start_ >= 0 && platform::isRegularFile(file_);
+}
+
+bool InputFile::readAgain(std::uint64_t offset, char* into, std::size_t size) {
+  if (!canReadAgain()) return false;
+  const long long goesOn = platform::tell(file_);
+  if (goesOn < 0 || !platform::seek(file_, start_ + static_cast<long long>(offset))) return false;
+  const bool whole = std::fread(into, 1, size, file_) == size;
+  return platform::seek(file_, goesOn) && whole;
+}
+
 std::uint64_t InputFile::sizeHint() const { return file_ ? platform::fileSizeHint(file_) : 0; }
 
 Fault InputFile::readFault() const {
+  if (pastLimit_) return Fault(*pastLimit_);
   if (error_ == 0) return Fault(FaultKind::inputNotOpened);
   return Fault::fromSystem(FaultKind::inputNotOpened, error_, reason_);
 }
 
-std::optional<std::string_view> InputFile::readWhole() {
+std::optional<std::string_view> InputFile::readWhole(std::uint64_t most, FileAccess access) {
   if (!file_) return std::nullopt;
-  // A file that can seek goes back to where reading began, so that its
-  // mapping holds the bytes read ahead too.
+  const auto failed = [&](const SystemError& error) -> std::optional<std::string_view> {
+    if (error.pastLimit) {
+      // A bound of a binary file's size or less is where a binary file is read.
+      pastLimit_ = most <= kMostBinaryBytes ? FaultKind::damagedTooLarge : FaultKind::outOfMemory;
+    } else {
+      error_ = error.code;
+      reason_ = systemErrorText(error);
+    }
+    return std::nullopt;
+  };
+  // A file that can seek goes back to where reading began, so that the
+  // bytes read ahead are read (or mapped) with the rest.
   if (headSize_ == 0 || (start_ >= 0 && platform::seek(file_, start_))) {
     headServed_ = headSize_;
-    if (const std::optional<SystemError> error = readWholeStream(file_, whole_)) {
-      error_ = error->code;
-      reason_ = systemErrorText(*error);
-      return std::nullopt;
+    if (const std::optional<SystemError> error = readWholeStream(file_, whole_, most, access)) {
+      return failed(*error);
     }
     return whole_.view();
   }
   // A pipe: the bytes read ahead, then the rest, into one buffer.
-  int failure = 0;
   const std::optional<SystemError> error = readToEnd(
-      whole_, 0, [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
+      whole_, 0, most, [&](char* at, std::size_t room) -> std::variant<std::size_t, SystemError> {
         const std::optional<std::size_t> got = read(at, room);
-        if (!got) {
-          failure = error_ != 0 ? error_ : EIO;
-          return SystemError{failure};
-        }
+        if (!got) return SystemError{error_ != 0 ? error_ : EIO};
         return *got;
       });
-  if (error) return std::nullopt;
+  if (error) return failed(*error);
   return whole_.view();
 }
 
@@ -114,6 +132,7 @@ void InputFile::close() {
   file_ = nullptr;
   headSize_ = headServed_ = 0;
   start_ = -1;
+  pastLimit_.reset();
 }
 
 OutputFile::~OutputFile() {

@@ -111,6 +111,16 @@ class ByteSource {
   // After a failed read: the fault that says so, with the system's reason
   // where the source has one.
   virtual Fault readFault() const { return Fault(FaultKind::inputNotOpened); }
+  // Whether readAgain() can give bytes read before (a file on disk): a
+  // reader then passes over a long line that may turn out to be ignored
+  // instead of holding it, and reads it again only if it is kept after all.
+  virtual bool canReadAgain() const { return false; }
+  // Puts the `size` bytes from `offset` (counted from the first byte read)
+  // at `into` again, without moving where read() goes on. False when they
+  // cannot be read whole.
+  virtual bool readAgain(std::uint64_t /*offset*/, char* /*into*/, std::size_t /*size*/) {
+    return false;
+  }
 };
 
 // Compiles a text source given whole, exactly as read from a file (carriage
@@ -125,7 +135,9 @@ class ByteSource {
                                            unsigned threads = 0);
 
 // The same, reading the text from `source` through one buffer of a megabyte
-// that each piece reuses: the text is never whole in memory.
+// that each piece reuses: the text is never whole in memory. A line longer
+// than a few megabytes is held whole only when the source cannot read it
+// again or the line turns out to be kept (a name, key or value).
 [[nodiscard]] std::optional<Fault> compile(ByteSource& source, ByteSink& sink);
 
 // Decompiles a binary file given whole (records link to each other by file

@@ -2,6 +2,7 @@
 lookups find the first match, strings come back as their exact bytes."""
 
 import errno
+import os
 
 import pytest
 
@@ -153,6 +154,21 @@ def test_load_maps_a_file(tmp_path):
     with pytest.raises(FileNotFoundError) as missing:
         vell.load(tmp_path / "missing")
     assert missing.value.errno == errno.ENOENT
+
+
+def test_a_loaded_file_cut_or_rewritten_reads_as_loaded(tmp_path):
+    # A console program writing its output in place cuts the file first; a
+    # mapped file's pages then ended the interpreter with SIGBUS.
+    path = tmp_path / "config.txtb"
+    path.write_bytes(vell.compile((ROOT / "examples" / "config.txt").read_bytes()))
+    document = vell.load(path)
+    window = document.root.find("window")
+    expected = dict(window.attributes)
+    os.truncate(path, 0)
+    assert dict(window.attributes) == expected
+    path.write_bytes(b"\xff" * 4096)
+    assert document.root.find("window").get("width") == "1280"
+    assert dict(window.attributes) == expected
 
 
 def test_a_missing_file_is_an_os_error_that_names_it(tmp_path):

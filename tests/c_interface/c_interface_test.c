@@ -351,6 +351,13 @@ static void loadByName(const char* layoutPath) {
   CHECK(vell_document_load(name, VELL_READ_STRICT, &doc, &fault) == VELL_OK &&
             vell_document_group_count(doc) == 5 && same(vell_group_name(doc, 0), "cfg"),
         "loaded by its name");
+  /* The file cut to nothing, as a program writing its output in place does:
+   * the document reads the bytes it loaded, and the process goes on. */
+  out = fopen(name, "wb");
+  CHECK(out != NULL, "cut");
+  if (out) fclose(out);
+  CHECK(doc != NULL && vell_document_group_count(doc) == 5 && same(vell_group_name(doc, 4), "item"),
+        "a loaded file cut to nothing reads as loaded");
   vell_document_close(doc);
   remove(name);
   CHECK(vell_document_load(name, VELL_READ_STRICT, &doc, &fault) == VELL_OTHER && doc == NULL &&

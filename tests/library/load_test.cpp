@@ -127,5 +127,23 @@ TEST_F(Load, TheDocumentKeepsTheBytesItRead) {
   EXPECT_EQ(moved.root().find("item/sub"), *item.children().begin());
 }
 
+// A program that writes its output in place cuts the file a document was
+// loaded from, then writes other bytes: the document reads what it loaded
+// (once the file's pages were mapped, reading them after the cut ended the
+// process with SIGBUS).
+TEST_F(Load, AFileCutOrRewrittenAfterLoadingChangesNothing) {
+  const std::string path = write("cut.bin", testing::cfgExampleBinary());
+  const Result<Document> loaded = Document::load(path);
+  ASSERT_TRUE(loaded);
+  const std::string expected = testing::documentText(*loaded);
+  const std::optional<Group> sub = loaded->root().find("item/sub");
+  ASSERT_TRUE(sub);
+  write("cut.bin", "");
+  EXPECT_EQ(testing::documentText(*loaded), expected);
+  EXPECT_EQ(sub->name(), "sub");
+  write("cut.bin", std::string(4096, '\xff'));
+  EXPECT_EQ(testing::documentText(*loaded), expected);
+}
+
 }  // namespace
 }  // namespace vell

@@ -67,7 +67,8 @@ TEST_F(DecompileMemoryTest, PeakStaysAtFixedBuffersForEveryFileSize) {
 TEST_F(DecompileMemoryTest, TheInputIsMappedWhole) {
   for (std::size_t size : {4 * kMiB - 1, 4 * kMiB + 1}) {
     FileBytes bytes;
-    ASSERT_FALSE(readWholeFile(write("in.txtb", paddedBinary(size)), bytes));
+    ASSERT_FALSE(readWholeFile(write("in.txtb", paddedBinary(size)), bytes, kMostBinaryBytes,
+                               FileAccess::map));
     EXPECT_TRUE(bytes.isMapped());
     EXPECT_EQ(bytes.view().size(), size);
   }

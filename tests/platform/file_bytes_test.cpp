@@ -1,10 +1,14 @@
-// Reading a whole file: a regular file is mapped and given byte for byte from
-// where its stream stands; what cannot be mapped is read to its real end; a
-// failure carries the system's error code and its words.
+// Reading a whole file: read into memory, or a regular file mapped where
+// asked, and given byte for byte from where its stream stands; what cannot be
+// mapped is read to its real end; a file cut after it was read changes
+// nothing, a mapped one cut is noted instead of ending the process; no read
+// takes more than its bound; a failure carries the system's error code and
+// its words.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -24,13 +28,16 @@ using FileBytesTest = ScratchDir;
 // Sizes around a page and around the first read buffer of a stream.
 constexpr std::size_t kSizes[] = {1, 4095, 4096, 4097, 65535, 65536, 65537, (1u << 20) + 3};
 
-TEST_F(FileBytesTest, RegularFilesAreMappedByteForByte) {
-  for (std::size_t size : kSizes) {
-    const std::string expected = patternBytes(size);
-    FileBytes bytes;
-    ASSERT_FALSE(readWholeFile(write("file.bin", expected), bytes)) << size;
-    EXPECT_TRUE(bytes.isMapped()) << size;
-    EXPECT_EQ(bytes.view(), expected) << size;
+TEST_F(FileBytesTest, RegularFilesAreReadOrMappedByteForByte) {
+  for (const FileAccess access : {FileAccess::read, FileAccess::map}) {
+    for (std::size_t size : kSizes) {
+      const std::string expected = patternBytes(size);
+      FileBytes bytes;
+      ASSERT_FALSE(readWholeFile(write("file.bin", expected), bytes, kMostBinaryBytes, access))
+          << size;
+      EXPECT_EQ(bytes.isMapped(), access == FileAccess::map) << size;
+      EXPECT_EQ(bytes.view(), expected) << size;
+    }
   }
 }
 
@@ -197,6 +204,83 @@ TEST_F(FileBytesTest, AnInputThatCannotBeReadGivesTheSystemsReason) {
   EXPECT_EQ(fault.kind(), FaultKind::inputNotOpened);
   EXPECT_EQ(fault.systemError(), EISDIR);
   EXPECT_EQ(fault.reason(), "Is a directory");
+}
+
+// Another process cuts the file (a program rewriting its output in place):
+// bytes read into memory stay as they were; a mapping reads zeros past the new
+// end, and says the file was cut, where the read would otherwise end the
+// process with SIGBUS.
+TEST_F(FileBytesTest, AFileCutAfterItWasReadChangesNothingAndAMappedOneIsNoted) {
+  const std::string expected = patternBytes(3 * 65536 + 5);
+  const std::string path = write("cut.bin", expected);
+  FileBytes read;
+  FileBytes mapped;
+  ASSERT_FALSE(readWholeFile(path, read));
+  ASSERT_FALSE(readWholeFile(path, mapped, kMostBinaryBytes, FileAccess::map));
+  ASSERT_TRUE(mapped.isMapped());
+  EXPECT_FALSE(mapped.wasCut());
+  ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+  EXPECT_EQ(read.view(), expected);
+  EXPECT_FALSE(read.wasCut());
+  const std::string_view view = mapped.view();
+  ASSERT_EQ(view.size(), expected.size());
+  EXPECT_EQ(view.substr(0, 100), expected.substr(0, 100));
+  // Every page past the new end, the last one's last byte included.
+  EXPECT_EQ(view.find_first_not_of('\0', 65536), std::string_view::npos);
+  EXPECT_TRUE(mapped.wasCut());
+  // A mapping made after the cut is watched afresh.
+  FileBytes again;
+  ASSERT_FALSE(
+      readWholeFile(write("whole.bin", expected), again, kMostBinaryBytes, FileAccess::map));
+  EXPECT_EQ(again.view(), expected);
+  EXPECT_FALSE(again.wasCut());
+}
+
+// An input longer than the bound is refused once the bound is read, from a
+// file, a pipe that never ends and a device of endless zeros alike: the
+// fault a binary file gets is "larger than 4 GiB" (the bound lowered here
+// from 4 GiB so that the test reads little).
+TEST_F(FileBytesTest, NoReadTakesMoreThanItsBound) {
+  constexpr std::uint64_t kBound = 100000;
+  const std::string path = write("long.bin", patternBytes(kBound + 1));
+  for (const FileAccess access : {FileAccess::read, FileAccess::map}) {
+    FileBytes bytes;
+    const std::optional<SystemError> error = readWholeFile(path, bytes, kBound, access);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->pastLimit);
+    FileBytes exact;
+    EXPECT_FALSE(readWholeFile(write("exact.bin", patternBytes(kBound)), exact, kBound, access));
+    EXPECT_EQ(exact.view().size(), kBound);
+  }
+  // A pipe whose writer never stops (until the reader has gone), read ahead
+  // first as the programs do.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const std::string chunk(4096, 'x');
+    while (::write(ends[1], chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(ends[1]);
+  });
+  std::FILE* pipeStream = fdopen(ends[0], "rb");
+  ASSERT_NE(pipeStream, nullptr);
+  for (const char* name : {"pipe", "/dev/zero"}) {
+    InputFile input;
+    if (std::string(name) == "pipe") {
+      input.adopt(pipeStream);
+    } else {
+      ASSERT_TRUE(input.open(name));
+    }
+    ASSERT_TRUE(input.readAhead()) << name;
+    EXPECT_FALSE(input.readWhole(kBound)) << name;
+    const Fault fault = input.readFault();
+    EXPECT_EQ(fault.kind(), FaultKind::damagedTooLarge) << name;
+    EXPECT_NE(fault.message().find("larger than 4 GiB"), std::string::npos) << fault.message();
+  }
+  std::fclose(pipeStream);
+  writer.join();
+  std::signal(SIGPIPE, previous);
 }
 
 #endif
