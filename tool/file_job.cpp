@@ -58,8 +58,7 @@ class JobOutput {
 
   std::optional<JobFault> open() {
     if (job_.destination != Destination::file) return std::nullopt;
-    if (auto fault = file_.open(job_.outputName))
-      return JobFault::fromErrno(*fault, file_.osError());
+    if (auto fault = file_.open(job_.outputName)) return JobFault::from(*fault, file_.reason());
     return std::nullopt;
   }
 
@@ -81,7 +80,7 @@ class JobOutput {
       return JobFault::from(*fault);
     }
     if (job_.destination == Destination::file) {
-      if (auto failed = file_.commit()) return JobFault::fromErrno(*failed, file_.osError());
+      if (auto failed = file_.commit()) return JobFault::from(*failed, file_.reason());
     } else if (job_.destination == Destination::standardOutput && !standard_.finish()) {
       return JobFault::from(standard_.writeFault());
     }

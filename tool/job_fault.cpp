@@ -2,13 +2,7 @@
 
 #include <utility>
 
-#include "output_platform.hpp"
-
 namespace vell::tool {
-
-JobFault JobFault::fromErrno(const Fault& fault, int error) {
-  return from(fault, error != 0 ? platform::reasonText(error) : std::string());
-}
 
 JobFault JobFault::from(const Fault& fault, std::string reason) {
   JobFault job;

@@ -28,8 +28,6 @@ struct JobFault {
   // The fault as the programs report it; input and output faults take the
   // reason given.
   static JobFault from(const Fault& fault, std::string reason = {});
-  // The same with the reason as an errno value (0: none).
-  static JobFault fromErrno(const Fault& fault, int error);
 };
 
 // The whole line, without its line end.

@@ -1,8 +1,9 @@
 #pragma once
 // What `vell` needs from the operating system beyond the shared file layer:
 // looking at an output name before writing it, creating a temporary file
-// beside it, and putting that file in its place in one step
-// (output_platform_posix.cpp / output_platform_windows.cpp).
+// beside it (one without a name where the system has them), and putting that
+// file in its place in one step (output_platform_posix.cpp /
+// output_platform_windows.cpp).
 
 #include <cstdio>
 #include <string>
@@ -17,9 +18,13 @@ enum class OutputState {
   special,    // a device or a pipe: written in place, never replaced
 };
 
-// The name that writing `name` reaches: a symbolic link is followed to the
-// file it points at, so that the link stays and its target gets the output.
-std::string followLinks(const std::string& name);
+// The name that writing `name` reaches, in `reached`: a symbolic link is
+// followed (through every link after it) to the file it points at, so that
+// the link stays and its target gets the output. False with errno set for a
+// link that leads to no file (ENOENT) or round in a loop (ELOOP): writing
+// there would replace the link, or create a file the link's writer may not
+// have meant, so it is refused.
+bool followLinks(const std::string& name, std::string& reached);
 
 OutputState inspectOutput(const std::string& name);
 
@@ -30,6 +35,18 @@ bool isDirectory(const std::string& name);
 // those of `modelName` when that file exists.
 // Null on failure, with errno EEXIST when the name was taken.
 std::FILE* createNewFile(const std::string& name, const std::string& modelName);
+
+// Creates a file without a name in the folder that will hold `name`, for
+// writing in binary mode, with the permissions createNewFile gives. It goes
+// with the process unless linkUnnamedFile names it, so that no crash, kill
+// or power cut leaves it behind. Null where the system or the file system
+// has no such files (Linux's O_TMPFILE): createNewFile is used then.
+std::FILE* createUnnamedFile(const std::string& name, const std::string& modelName);
+
+// Gives the file made by createUnnamedFile, still open, the name `name`,
+// which must not exist yet. False with errno set, EEXIST when the name was
+// taken.
+bool linkUnnamedFile(std::FILE* file, const std::string& name);
 
 // Puts the file `from` in place of `to`, replacing it if it exists. False
 // with errno set when that failed.

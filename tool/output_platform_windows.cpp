@@ -16,7 +16,10 @@
 
 namespace vell::tool::platform {
 
-std::string followLinks(const std::string& name) { return name; }
+bool followLinks(const std::string& name, std::string& reached) {
+  reached = name;
+  return true;
+}
 
 OutputState inspectOutput(const std::string& name) {
   const DWORD attributes = GetFileAttributesA(name.c_str());
@@ -81,6 +84,16 @@ std::FILE* createNewFile(const std::string& name, const std::string& /*modelName
     DeleteFileA(name.c_str());
   }
   return file;
+}
+
+std::FILE* createUnnamedFile(const std::string&, const std::string&) {
+  // Windows has no file without a name: the named temporary file is used.
+  return nullptr;
+}
+
+bool linkUnnamedFile(std::FILE*, const std::string&) {
+  errno = ENOSYS;
+  return false;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {

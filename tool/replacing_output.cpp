@@ -52,6 +52,9 @@ unsigned nextAttempt() {
   return counter++;
 }
 
+// The reason given for an output name that is a symbolic link to no file.
+constexpr const char* kDanglingLinkReason = "Symbolic link leads to no file";
+
 }  // namespace
 
 ReplacingOutput::~ReplacingOutput() { abandon(); }
@@ -59,12 +62,19 @@ ReplacingOutput::~ReplacingOutput() { abandon(); }
 std::optional<Fault> ReplacingOutput::open(const std::string& name) {
   abandon();
   failed_ = false;
+  danglingLink_ = false;
   osError_ = 0;
+  way_ = Way::inPlace;
   if (name.empty()) {
     osError_ = ENOENT;
     return Fault(FaultKind::outputNotOpened);
   }
-  targetName_ = platform::followLinks(name);
+  errno = 0;
+  if (!platform::followLinks(name, targetName_)) {
+    osError_ = errno;
+    danglingLink_ = errno == ENOENT;
+    return Fault(FaultKind::outputNotOpened);
+  }
   switch (platform::inspectOutput(targetName_)) {
     case platform::OutputState::directory:
       osError_ = EISDIR;
@@ -81,6 +91,18 @@ std::optional<Fault> ReplacingOutput::open(const std::string& name) {
     case platform::OutputState::missing:
     case platform::OutputState::regular: break;
   }
+  file_ = platform::createUnnamedFile(targetName_, targetName_);
+  if (file_) {
+    way_ = Way::unnamed;
+    // The conversions send large blocks; a second buffer would only copy them.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return std::nullopt;
+  }
+  // No unnamed file here; the named file's creation tells why, if it fails too.
+  return openNamed();
+}
+
+std::optional<Fault> ReplacingOutput::openNamed() {
   for (int tries = 0; tries < kNameAttempts && !file_; ++tries) {
     std::string candidate = temporaryNameFor(targetName_, nextAttempt());
     // Watched before it exists: a signal between its creation and the watch
@@ -98,9 +120,40 @@ std::optional<Fault> ReplacingOutput::open(const std::string& name) {
     }
   }
   if (!file_) return Fault(FaultKind::outputNotOpened);
-  // The conversions send large blocks; a second buffer would only copy them.
+  way_ = Way::named;
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return std::nullopt;
+}
+
+bool ReplacingOutput::nameUnnamedFile() {
+  errno = 0;
+  if (platform::linkUnnamedFile(file_, targetName_)) {
+    linkedAsTarget_ = true;
+    return true;
+  }
+  osError_ = errno;
+  if (errno != EEXIST) return false;
+  // The output exists: the file gets a name beside it, to be renamed over it.
+  for (int tries = 0; tries < kNameAttempts; ++tries) {
+    std::string candidate = temporaryNameFor(targetName_, nextAttempt());
+    // Watched before it exists, as a named file is.
+    interrupt::watchTemporaryFile(candidate, nullptr);
+    errno = 0;
+    if (platform::linkUnnamedFile(file_, candidate)) {
+      temporaryName_ = std::move(candidate);
+      interrupt::watchTemporaryFile(temporaryName_, file_);
+      return true;
+    }
+    osError_ = errno;
+    interrupt::forgetTemporaryFile();
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+std::string ReplacingOutput::reason() const {
+  if (danglingLink_) return kDanglingLinkReason;
+  return osError_ != 0 ? platform::reasonText(osError_) : std::string();
 }
 
 bool ReplacingOutput::write(std::string_view bytes) {
@@ -117,17 +170,22 @@ std::optional<Fault> ReplacingOutput::commit() {
   if (!file_) return Fault(FaultKind::outputNotWritten);
   errno = 0;
   // A device or pipe written in place has nothing to sync.
-  const bool synced = temporaryName_.empty() || platform::syncFile(file_);
+  const bool synced = way_ == Way::inPlace || platform::syncFile(file_);
   if (!synced && !failed_) osError_ = errno;
+  // An unnamed file is named while it is open: once closed it is gone.
+  const bool named = way_ != Way::unnamed || failed_ || !synced || nameUnnamedFile();
   errno = 0;
   const bool closed = std::fclose(file_) == 0;
-  if (!closed && !failed_ && synced) osError_ = errno;
+  if (!closed && !failed_ && synced && named) osError_ = errno;
   file_ = nullptr;
-  if (failed_ || !synced || !closed) {
+  if (failed_ || !synced || !named || !closed) {
     abandon();
     return Fault(FaultKind::outputNotWritten);
   }
-  if (!temporaryName_.empty()) {
+  if (linkedAsTarget_) {
+    linkedAsTarget_ = false;
+    platform::syncFolderOf(targetName_);
+  } else if (!temporaryName_.empty()) {
     errno = 0;
     if (!platform::replaceFile(temporaryName_, targetName_)) {
       osError_ = errno;
@@ -149,6 +207,9 @@ void ReplacingOutput::abandon() {
     interrupt::forgetTemporaryFile();
   }
   temporaryName_.clear();
+  // The output's name was free before the unnamed file took it.
+  if (linkedAsTarget_) std::remove(targetName_.c_str());
+  linkedAsTarget_ = false;
 }
 
 }  // namespace vell::tool

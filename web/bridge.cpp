@@ -27,7 +27,12 @@ static_assert(sizeof(vell_bytes) == 8 && sizeof(vell_string) == 8, "worker.js: t
 extern "C" EMSCRIPTEN_KEEPALIVE vell_code vell_web_json(const char* binary, size_t size,
                                                         vell_reading reading, vell_bytes* out,
                                                         vell_fault* fault) {
-  *out = vell_bytes{nullptr, 0};
+  if (out) *out = vell_bytes{nullptr, 0};
+  // Refused as the library's own C functions refuse them.
+  if (!binary && size != 0) {
+    vell_fault_describe(VELL_INVALID_ARGUMENT, 0, fault);
+    return VELL_INVALID_ARGUMENT;
+  }
   try {
     vell::Result<std::string> json = vell::json::binaryToJson(
         size ? std::string_view(binary, size) : std::string_view(),

@@ -25,16 +25,10 @@ struct vell_document {
   mutable vell::AttributeRange::iterator cursor;
 };
 
-
 namespace vell::detail {
 
 // Hands an opened document over to a C caller as `*document`, or reports why
 // it did not open.
 vell_code handOverDocument(Result<Document> opened, vell_document** document, vell_fault* fault);
-
-// Any number but VELL_READ_LENIENT reads strictly.
-inline Reading readingOf(vell_reading reading) {
-  return reading == VELL_READ_LENIENT ? Reading::lenient : Reading::strict;
-}
 
 }  // namespace vell::detail

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "c_arguments.hpp"
 #include "vell/c_fault.hpp"
 #include "vell/lint.hpp"
 #include "vell/vell.h"
@@ -47,6 +48,7 @@ template <typename Check>
 vell_code listWarnings(const char* input, size_t size, vell_warnings** out, vell_fault* fault,
                        Check check) {
   if (out) *out = nullptr;
+  if (vell::detail::missingBytes(input, size)) return vell::detail::refuseArgument(fault);
   try {
     vell::Result<std::vector<vell::Warning>> found = check(view(input, size));
     if (!found) return vell::reportToC(found.fault(), fault);
@@ -74,6 +76,7 @@ vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
 
 vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, vell_fault* fault) {
   if (warnings) *warnings = nullptr;
+  if (vell::detail::missingBytes(bytes, size)) return vell::detail::refuseArgument(fault);
   try {
     vell::Result<vell::Findings> found = vell::check(view(bytes, size));
     if (!found) return vell::reportToC(found.fault(), fault);
@@ -105,6 +108,7 @@ void vell_warnings_free(vell_warnings* warnings) { delete warnings; }
 
 vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault* fault) {
   if (out) *out = vell_bytes{nullptr, 0};
+  if (vell::detail::missingBytes(text, size)) return vell::detail::refuseArgument(fault);
   try {
     vell::Result<std::string> formatted = vell::format(view(text, size));
     if (!formatted) return vell::reportToC(formatted.fault(), fault);

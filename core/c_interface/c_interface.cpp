@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "c_arguments.hpp"
 #include "c_document.hpp"
-#include "vell/c_fault.hpp"
 #include "fault/fault_table.hpp"
 #include "format/layout.hpp"
+#include "vell/c_fault.hpp"
 #include "vell/document.hpp"
 #include "vell/naming.hpp"
 #include "vell/reading.hpp"
@@ -53,6 +54,14 @@ static_assert(VELL_TEXT_BLANK == int(FaultKind::textBlank) &&
                   VELL_TEXT_SOURCE == int(FaultKind::textSource) &&
                   VELL_TEXT_SOURCE + 1 == int(FaultKind::outputNotOpened),
               "each library kind has the C code of its number");
+static_assert(vell::detail::kLibraryFaultKinds <= std::size_t(VELL_INVALID_ARGUMENT),
+              "no library kind's number is the code of a refused argument");
+
+// The refused argument's text: no console program prints it, as none calls
+// the C interface.
+constexpr std::string_view kInvalidArgumentText =
+    "Error: Invalid argument (NULL where bytes or a path are needed, or a number no constant "
+    "names)";
 
 vell_code codeOf(FaultKind kind) {
   const auto number = std::size_t(kind);
@@ -62,13 +71,16 @@ vell_code codeOf(FaultKind kind) {
   return vell_code(number);
 }
 
-std::optional<FaultKind> kindOf(vell_code code) {
+// The library kind a code's number names, if any.
+std::optional<FaultKind> kindOf(long long code) {
   if (code <= 0 || std::size_t(code) >= vell::detail::kLibraryFaultKinds) return std::nullopt;
   if (vell::detail::faultText(FaultKind(code)).aboutFiles) return std::nullopt;
   return FaultKind(code);
 }
 
-using vell::detail::readingOf;
+using vell::detail::missingBytes;
+using vell::detail::numberIn;
+using vell::detail::refuseArgument;
 
 void setMessage(vell_fault& out, std::string_view text) {
   const std::size_t length =
@@ -137,6 +149,7 @@ template <typename Convert>
 vell_code convertInto(const char* input, size_t size, vell_bytes* out, vell_fault* fault,
                       Convert convert) {
   if (out) *out = vell_bytes{nullptr, 0};
+  if (missingBytes(input, size)) return refuseArgument(fault);
   const std::string_view bytes = size ? std::string_view(input, size) : std::string_view();
   try {
     MallocSink sink;
@@ -173,6 +186,16 @@ vell_code handOverToC(std::string_view bytes, vell_bytes* out, vell_fault* fault
 }  // namespace vell
 
 namespace vell::detail {
+
+vell_code refuseArgument(vell_fault* fault) {
+  if (fault) {
+    fault->code = VELL_INVALID_ARGUMENT;
+    fault->line = 0;
+    fault->position = 0;
+    setMessage(*fault, kInvalidArgumentText);
+  }
+  return VELL_INVALID_ARGUMENT;
+}
 
 vell_code handOverDocument(Result<Document> opened, vell_document** document, vell_fault* fault) {
   if (!opened) return report(opened.fault(), fault);
@@ -224,18 +247,25 @@ vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_
 
 vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
                               vell_bytes* out, vell_fault* fault) {
-  return convertInto(binary, size, out, fault, [reading](std::string_view bytes, MallocSink& sink) {
-    return vell::decompile(bytes, sink, readingOf(reading));
+  const std::optional<vell::Reading> read = vell::detail::readingFrom(reading);
+  if (!read) {
+    if (out) *out = vell_bytes{nullptr, 0};
+    return refuseArgument(fault);
+  }
+  return convertInto(binary, size, out, fault, [read](std::string_view bytes, MallocSink& sink) {
+    return vell::decompile(bytes, sink, *read);
   });
 }
 
 vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out) {
   if (out) *out = vell_bytes{nullptr, 0};
+  const std::optional<vell_form> named = vell::detail::formFrom(form);
+  if (!named || missingBytes(name, size)) return VELL_INVALID_ARGUMENT;
   const std::string_view given = size ? std::string_view(name, size) : std::string_view();
   try {
-    return vell::handOverToC(form == VELL_FORM_BINARY ? vell::decompiledName(given)
-                                                      : vell::compiledName(given),
-                             out, nullptr);
+    return vell::handOverToC(
+        *named == VELL_FORM_BINARY ? vell::decompiledName(given) : vell::compiledName(given), out,
+        nullptr);
   } catch (const std::bad_alloc&) {
     return VELL_OUT_OF_MEMORY;
   }
@@ -249,15 +279,23 @@ void vell_bytes_free(vell_bytes* bytes) {
 
 void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault) {
   if (!fault) return;
-  if (code == VELL_OK) {
+  // Any number may come: it is looked at as a number, and one that names no
+  // code is handed back as it came, bytes and all.
+  const long long number = numberIn(code);
+  if (number == VELL_OK) {
     succeed(fault);
     return;
   }
-  if (std::optional<FaultKind> kind = kindOf(code)) {
+  if (std::optional<FaultKind> kind = kindOf(number)) {
     report(Fault(*kind, line), fault);
     return;
   }
-  fault->code = code;
+  if (number == VELL_INVALID_ARGUMENT) {
+    refuseArgument(fault);
+    fault->line = line;
+    return;
+  }
+  std::memcpy(&fault->code, &code, sizeof fault->code);
   fault->line = line;
   fault->position = 0;
   setMessage(*fault, "");
@@ -271,10 +309,11 @@ vell_code vell_document_open(const char* bytes, size_t size, vell_document** doc
 vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
                                   vell_document** document, vell_fault* fault) {
   if (document) *document = nullptr;
+  const std::optional<vell::Reading> read = vell::detail::readingFrom(reading);
+  if (!read || missingBytes(bytes, size)) return refuseArgument(fault);
   try {
     return vell::detail::handOverDocument(
-        vell::Document::open(size ? std::string_view(bytes, size) : std::string_view(),
-                             readingOf(reading)),
+        vell::Document::open(size ? std::string_view(bytes, size) : std::string_view(), *read),
         document, fault);
   } catch (const std::bad_alloc&) {
     return report(Fault(FaultKind::outOfMemory), fault);

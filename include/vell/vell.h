@@ -2,9 +2,19 @@
 #define VELL_VELL_H
 /* The library for C programs and other languages' foreign-function
  * interfaces: converting in memory both ways, reading a binary file in
- * place, and the warnings and formatting of safe editing. Plain C99; every function is safe on any bytes and never ends the
- * process. A fault is a code with the message the console programs print for
- * it and, for a text source, the line where it shows.
+ * place, and the warnings and formatting of safe editing. Plain C99; every
+ * function is safe on any bytes and any arguments and never ends the process.
+ * A fault is a code with the message the console programs print for it and,
+ * for a text source, the line where it shows.
+ *
+ * Arguments: bytes given with a size may be NULL only when the size is 0, a
+ * file's path must not be NULL, and an enum argument must hold one of its
+ * constants. A function that gives a vell_code refuses anything else with
+ * VELL_INVALID_ARGUMENT, its result empty and `*fault` filled; vell_detect
+ * reads NULL bytes as none, and vell_group_find finds no group. Every pointer
+ * a result is written through (`out`, `document`, `warnings`, `fault`, `key`,
+ * `value`) may be NULL: the work is done, the code tells how it went, and the
+ * result is dropped.
  *
  *   vell_bytes binary;
  *   vell_fault fault;
@@ -53,6 +63,8 @@ typedef enum vell_code {
   VELL_DAMAGED_ATTRIBUTE_COUNT = 21, /* an attribute count with its top bit set */
   VELL_NOT_TEXTABLE = 22,            /* decompiling: a string its text line would not read back */
   VELL_TEXT_SOURCE = 23,             /* a text source where a binary file is expected */
+  /* An argument the function cannot take (see "Arguments" above). */
+  VELL_INVALID_ARGUMENT = 98,
   /* Anything the library's C++ interface reports that none of the above names. */
   VELL_OTHER = 99
 } vell_code;
@@ -114,14 +126,16 @@ vell_code vell_decompile_read(const char* binary, size_t size, vell_reading read
 /* The name the drop-a-file programs give the output of converting a file
  * named `name` (`size` bytes) whose bytes are of `form`: a binary file's
  * output drops the name's last byte ("config.txtb" -> "config.txt"), a text
- * source's appends "b". VELL_OK with `*out` filled, or VELL_OUT_OF_MEMORY. */
+ * source's appends "b". VELL_OK with `*out` filled, VELL_OUT_OF_MEMORY, or
+ * VELL_INVALID_ARGUMENT. */
 vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out);
 
 /* Frees what a conversion made and empties `*bytes`; NULL and empty bytes
  * are fine. */
 void vell_bytes_free(vell_bytes* bytes);
 
-/* Fills `*fault` for `code` and `line`, as a conversion does (no position). */
+/* Fills `*fault` for `code` and `line`, as a conversion does (no position);
+ * a number that names no code is copied with an empty message. */
 void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault);
 
 /* A binary file read in place. Groups are numbered in document order (each
@@ -142,7 +156,8 @@ vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading r
                                   vell_document** document, vell_fault* fault);
 /* Opens the binary file at `path` (UTF-8 on Windows) in place: mapped where
  * the system allows, read otherwise, and kept by the document. A file that
- * cannot be opened is VELL_OTHER with "Error: Input file could not be opened". */
+ * cannot be opened is VELL_OTHER with "Error: Input file could not be opened";
+ * a NULL path is VELL_INVALID_ARGUMENT. */
 vell_code vell_document_load(const char* path, vell_reading reading, vell_document** document,
                              vell_fault* fault);
 void vell_document_close(vell_document* document);

@@ -407,6 +407,166 @@ static void strictReading(const char* examplePath) {
   free(text);
 }
 
+/* Arguments no function can take: bytes NULL with a size above 0, a NULL
+ * path, a number no constant of its enum names. Each call is refused with
+ * VELL_INVALID_ARGUMENT and an empty result, never a crash or a sanitizer
+ * report; with every result pointer NULL as well. */
+
+/* Sound bytes for the calls refused for another argument than the bytes. */
+static vell_bytes soundBinary;
+
+/* A number its enum has no constant for; C lets a caller pass any. */
+#define BAD_READING(n) ((vell_reading)(n))
+#define BAD_FORM(n) ((vell_form)(n))
+
+/* One refused call. `results` 0 passes NULL for every result pointer;
+ * otherwise `*emptied` says whether the result it was given came back empty. */
+typedef vell_code (*RefusedCall)(int results, vell_fault* fault, int* emptied);
+
+static int bytesEmptied(vell_bytes out) { return out.data == NULL && out.size == 0; }
+
+#define BYTES_CALL(name, call)                                       \
+  static vell_code name(int results, vell_fault* fault, int* emptied) { \
+    vell_bytes out = {(char*)"untouched", 9};                          \
+    vell_bytes* o = results ? &out : NULL;                             \
+    vell_code code = call;                                             \
+    *emptied = bytesEmptied(out) || !results;                          \
+    return code;                                                       \
+  }
+#define DOCUMENT_CALL(name, call)                                      \
+  static vell_code name(int results, vell_fault* fault, int* emptied) { \
+    static char sentinel;                                              \
+    vell_document* document = (vell_document*)(void*)&sentinel;        \
+    vell_document** o = results ? &document : NULL;                    \
+    vell_code code = call;                                             \
+    *emptied = document == NULL || !results;                           \
+    if (code == VELL_OK && results) vell_document_close(document);     \
+    return code;                                                       \
+  }
+#define WARNINGS_CALL(name, call)                                      \
+  static vell_code name(int results, vell_fault* fault, int* emptied) { \
+    static char sentinel;                                              \
+    vell_warnings* warnings = (vell_warnings*)(void*)&sentinel;        \
+    vell_warnings** o = results ? &warnings : NULL;                    \
+    vell_code code = call;                                             \
+    *emptied = warnings == NULL || !results;                           \
+    if (code == VELL_OK && results) vell_warnings_free(warnings);      \
+    return code;                                                       \
+  }
+
+BYTES_CALL(compileNull, vell_compile(NULL, 5, o, fault))
+BYTES_CALL(compileNullHuge, vell_compile(NULL, (size_t)-1, o, fault))
+BYTES_CALL(decompileNull, vell_decompile(NULL, 5, o, fault))
+BYTES_CALL(decompileReadNull, vell_decompile_read(NULL, 5, VELL_READ_LENIENT, o, fault))
+BYTES_CALL(decompileReadTwo,
+           vell_decompile_read(soundBinary.data, soundBinary.size, BAD_READING(2), o, fault))
+BYTES_CALL(decompileReadMinusOne,
+           vell_decompile_read(soundBinary.data, soundBinary.size, BAD_READING(-1), o, fault))
+BYTES_CALL(formatNull, vell_format(NULL, 5, o, fault))
+BYTES_CALL(outputNameNull, ((void)fault, vell_output_name(NULL, 5, VELL_FORM_TEXT, o)))
+BYTES_CALL(outputNameFormThree, ((void)fault, vell_output_name("a.txt", 5, BAD_FORM(3), o)))
+BYTES_CALL(outputNameFormMinusOne,
+           ((void)fault, vell_output_name("a.txt", 5, BAD_FORM(-1), o)))
+DOCUMENT_CALL(openNull, vell_document_open(NULL, 5, o, fault))
+DOCUMENT_CALL(openReadNull, vell_document_open_read(NULL, 5, VELL_READ_STRICT, o, fault))
+DOCUMENT_CALL(openReadTwo,
+              vell_document_open_read(soundBinary.data, soundBinary.size, BAD_READING(2), o, fault))
+DOCUMENT_CALL(openReadLarge, vell_document_open_read(soundBinary.data, soundBinary.size,
+                                                     BAD_READING(0x7FFFFFFF), o, fault))
+DOCUMENT_CALL(loadNullPath, vell_document_load(NULL, VELL_READ_STRICT, o, fault))
+DOCUMENT_CALL(loadReadingTwo,
+              vell_document_load("vell_c_interface_test.none", BAD_READING(2), o, fault))
+WARNINGS_CALL(lintNull, vell_lint(NULL, 5, o, fault))
+WARNINGS_CALL(verifyNull, vell_verify(NULL, 5, o, fault))
+WARNINGS_CALL(checkNull, vell_check(NULL, 5, o, fault))
+
+static void refusedArguments(void) {
+  static const struct {
+    const char* name;
+    RefusedCall call;
+    int reportsFault; /* vell_output_name has no fault to fill */
+  } cases[] = {
+      {"vell_compile(NULL, 5)", compileNull, 1},
+      {"vell_compile(NULL, SIZE_MAX)", compileNullHuge, 1},
+      {"vell_decompile(NULL, 5)", decompileNull, 1},
+      {"vell_decompile_read(NULL, 5)", decompileReadNull, 1},
+      {"vell_decompile_read(reading 2)", decompileReadTwo, 1},
+      {"vell_decompile_read(reading -1)", decompileReadMinusOne, 1},
+      {"vell_format(NULL, 5)", formatNull, 1},
+      {"vell_output_name(NULL, 5)", outputNameNull, 0},
+      {"vell_output_name(form 3)", outputNameFormThree, 0},
+      {"vell_output_name(form -1)", outputNameFormMinusOne, 0},
+      {"vell_document_open(NULL, 5)", openNull, 1},
+      {"vell_document_open_read(NULL, 5)", openReadNull, 1},
+      {"vell_document_open_read(reading 2)", openReadTwo, 1},
+      {"vell_document_open_read(reading 0x7FFFFFFF)", openReadLarge, 1},
+      {"vell_document_load(NULL path)", loadNullPath, 1},
+      {"vell_document_load(reading 2)", loadReadingTwo, 1},
+      {"vell_lint(NULL, 5)", lintNull, 1},
+      {"vell_verify(NULL, 5)", verifyNull, 1},
+      {"vell_check(NULL, 5)", checkNull, 1},
+  };
+  static const char* const prefix = "Error: Invalid argument";
+  vell_fault described;
+  size_t i;
+  CHECK(vell_compile(BYTES("X r {\n}\n"), &soundBinary, NULL) == VELL_OK, "a sound binary");
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    vell_fault fault;
+    int emptied = 0;
+    vell_code code;
+    memset(&fault, 0x55, sizeof fault);
+    code = cases[i].call(1, &fault, &emptied);
+    if (code != VELL_INVALID_ARGUMENT || !emptied ||
+        (cases[i].reportsFault &&
+         (fault.code != VELL_INVALID_ARGUMENT || fault.line != 0 || fault.position != 0 ||
+          strncmp(fault.message, prefix, strlen(prefix)) != 0))) {
+      fprintf(stderr, "%s: got %d%s\n", cases[i].name, (int)code,
+              emptied ? "" : ", the result not emptied");
+      ++failures;
+    }
+    if (cases[i].call(0, NULL, &emptied) != VELL_INVALID_ARGUMENT) {
+      fprintf(stderr, "%s with NULL results: not refused\n", cases[i].name);
+      ++failures;
+    }
+  }
+  /* The same arguments, sound: each call above is refused for the argument
+   * named and nothing else. */
+  {
+    vell_bytes out;
+    vell_document* document = NULL;
+    CHECK(vell_decompile_read(soundBinary.data, soundBinary.size, VELL_READ_LENIENT, &out, NULL) ==
+              VELL_OK,
+          "a sound reading decompiles");
+    vell_bytes_free(&out);
+    CHECK(vell_output_name("a.txt", 5, VELL_FORM_TEXT, &out) == VELL_OK, "a sound form names");
+    vell_bytes_free(&out);
+    CHECK(vell_document_open_read(soundBinary.data, soundBinary.size, VELL_READ_LENIENT, &document,
+                                  NULL) == VELL_OK,
+          "a sound reading opens");
+    CHECK(vell_group_find(document, 0, NULL, 5) == VELL_NO_GROUP &&
+              vell_group_find(document, 0, NULL, 0) == 0,
+          "find: NULL with a size finds nothing, the empty path the group itself");
+    vell_document_close(document);
+    CHECK(vell_document_load("vell_c_interface_test.none", VELL_READ_LENIENT, &document, NULL) ==
+              VELL_OTHER,
+          "a missing file with a sound reading is a file that cannot be opened");
+  }
+  /* Functions without a code read NULL bytes as none. */
+  CHECK(vell_detect(NULL, 5) == VELL_FORM_EMPTY && !vell_is_binary(NULL, 5),
+        "NULL bytes are no bytes");
+  /* The refusal is described like any other code; a number that names no
+   * code comes back as it went. */
+  vell_fault_describe(VELL_INVALID_ARGUMENT, 4, &described);
+  CHECK(described.code == VELL_INVALID_ARGUMENT && described.line == 4 &&
+            strncmp(described.message, prefix, strlen(prefix)) == 0,
+        "the refusal described");
+  vell_fault_describe((vell_code)1000, 0, &described);
+  CHECK((int)described.code == 1000 && described.message[0] == '\0', "an unknown code");
+  vell_fault_describe((vell_code)-3, 0, &described);
+  CHECK((int)described.code == -3 && described.message[0] == '\0', "a negative code");
+  vell_bytes_free(&soundBinary);
+}
+
 /* The drop-a-file programs' output names, by the form of the input. */
 static void outputNames(void) {
   static const struct {
@@ -445,6 +605,7 @@ int main(int argc, char** argv) {
   strictReading(argv[1]);
   loadByName(argv[2]);
   outputNames();
+  refusedArguments();
   if (failures) fprintf(stderr, "%d checks failed\n", failures);
   return failures ? 1 : 0;
 }

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "binary_builder.hpp"
 #include "file_size_limit.hpp"
@@ -250,19 +253,97 @@ TEST_F(ToolTest, NewOutputGetsReadWriteForEveryoneNarrowedByUmask) {
   EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
 }
 
-// Writing through a symbolic link updates the file it points at; the link stays.
-TEST_F(ToolTest, OutputThroughSymbolicLinkReachesItsTarget) {
+// An output named by a symbolic link: a link to a file (through any number
+// of links) gets the file it points at replaced and stays a link; a link
+// that leads to no file, or round in a loop, is refused and left as it is,
+// and no file is made anywhere.
+struct LinkCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> links;  // name, what it points at
+  std::vector<std::string> folders;
+  std::optional<std::string> target;  // the file holding kOld that gets the output
+  int status;
+  std::string err;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputLink : public ToolTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(OutputLink, ReplacesTheFileItLeadsToOrIsRefused) {
   VELL_SKIP_UNDER_EMULATOR();
+  const LinkCase& c = GetParam();
   write("in.txt", exampleSource());
-  write("target.bin", kOld);
-  fs::create_symlink("target.bin", at("link.bin"));
+  std::set<std::string> expectedListing = {"in.txt"};
+  for (const std::string& folder : c.folders) {
+    fs::create_directory(at(folder));
+    expectedListing.insert(folder);
+  }
+  if (c.target) {
+    write(*c.target, kOld);
+    expectedListing.insert(*c.target);
+  }
+  for (const auto& [link, pointsAt] : c.links) {
+    fs::create_symlink(pointsAt, at(link));
+    expectedListing.insert(link);
+  }
 
-  EXPECT_TRUE(ended(vell({"compile", "-o", "link.bin", "in.txt"}), 0, "", ""));
+  const ProcessResult result = vell({"compile", "-o", "link.bin", "in.txt"});
 
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at("link.bin"))));
-  EXPECT_TRUE(sameBytes(read("target.bin"), compiledByVellcompiler(exampleSource())));
-  EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "link.bin", "target.bin"}));
+  EXPECT_TRUE(ended(result, c.status, "", c.err));
+  for (const auto& [link, pointsAt] : c.links) {
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at(link)))) << link;
+    std::error_code notALink;
+    EXPECT_EQ(fs::read_symlink(at(link), notALink), fs::path(pointsAt)) << link;
+  }
+  if (c.target) {
+    EXPECT_TRUE(
+        sameBytes(read(*c.target), c.status == 0 ? compiledByVellcompiler(exampleSource()) : kOld));
+  }
+  EXPECT_EQ(listing(), expectedListing);
 }
+
+const std::string kDangling =
+    "link.bin: Error: Output file could not be opened (Symbolic link leads to no file)\n";
+const std::string kLooping =
+    "link.bin: Error: Output file could not be opened (Too many levels of symbolic links)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OutputLink,
+    ::testing::Values(
+        LinkCase{"ToAFile", {{"link.bin", "target.bin"}}, {}, "target.bin", 0, ""},
+        LinkCase{"ThroughTwoLinks",
+                 {{"link.bin", "middle.bin"}, {"middle.bin", "target.bin"}},
+                 {},
+                 "target.bin",
+                 0,
+                 ""},
+        LinkCase{"ToAFileInAnotherFolder",
+                 {{"link.bin", "sub/target.bin"}},
+                 {"sub"},
+                 "sub/target.bin",
+                 0,
+                 ""},
+        LinkCase{"ToNoFile", {{"link.bin", "missing.bin"}}, {}, std::nullopt, 3, kDangling},
+        LinkCase{"ThroughALinkToNoFile",
+                 {{"link.bin", "middle.bin"}, {"middle.bin", "missing.bin"}},
+                 {},
+                 std::nullopt,
+                 3,
+                 kDangling},
+        LinkCase{"IntoAMissingFolder",
+                 {{"link.bin", "nowhere/missing.bin"}},
+                 {},
+                 std::nullopt,
+                 3,
+                 kDangling},
+        LinkCase{"InALoop",
+                 {{"link.bin", "other.bin"}, {"other.bin", "link.bin"}},
+                 {},
+                 std::nullopt,
+                 3,
+                 kLooping},
+        LinkCase{"ToItself", {{"link.bin", "link.bin"}}, {}, std::nullopt, 3, kLooping}),
+    e2e::ByName{});
 
 // Protection against writing is respected: a read-only output, or one in a
 // directory where no file can be created, is not touched.
@@ -282,8 +363,9 @@ TEST_F(ToolTest, ProtectedOutputsAreNotReplaced) {
 
   EXPECT_TRUE(ended(readOnly, 3, "",
                     "in.txtb: Error: Output file could not be opened (Permission denied)\n"));
-  EXPECT_TRUE(ended(lockedDirectory, 3, "",
-                    "locked/in.txtb: Error: Output file could not be opened (Permission denied)\n"));
+  EXPECT_TRUE(
+      ended(lockedDirectory, 3, "",
+            "locked/in.txtb: Error: Output file could not be opened (Permission denied)\n"));
   EXPECT_EQ(read("in.txtb"), kOld);
   EXPECT_EQ(read("locked/in.txtb"), kOld);
   EXPECT_EQ(listing(), (std::set<std::string>{"in.txt", "in.txtb", "locked", "locked/in.txtb"}));

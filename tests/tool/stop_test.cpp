@@ -1,13 +1,16 @@
 // `vell` stopped by a signal in the middle of a conversion removes its
 // temporary file, leaves an existing output as it was and ends as that
-// signal ends a process; and a large compile holds no more memory than the
-// programs' compile of the same text.
+// signal ends a process; killed outright (SIGKILL, which no handler sees) on
+// a file system with unnamed files, it leaves nothing either; and a large
+// compile holds no more memory than the programs' compile of the same text.
 //
 // The conversion is held in the middle by its input: a pipe that this test
 // writes at its own pace, so nothing depends on how fast the machine is.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -31,24 +34,51 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
+// True when `folder` can hold a file without a name (Linux's O_TMPFILE).
+bool holdsUnnamedFiles(const fs::path& folder) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
 class Stopped : public ToolTest, public ::testing::WithParamInterface<StopCase> {
  protected:
-  // The temporary file's name once it exists, or nothing after the limit.
-  std::optional<std::string> temporaryFile() const {
+  // True once `child` has its new output file open: a temporary name beside
+  // the output, or (where /proc shows what a process holds open) any file in
+  // the workspace, a file without a name included; false after the limit.
+  bool outputOpened(const Child& child) const {
+    const fs::path workspace = fs::canonical(dir());
+    const fs::path openFiles = "/proc/" + std::to_string(child.pid()) + "/fd";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& name : listing()) {
-        if (name.rfind(".out.txtb.vell-", 0) == 0) return name;
+        if (name.rfind(".out.txtb.vell-", 0) == 0) return true;
+      }
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(openFiles, error)) {
+        const fs::path held = fs::read_symlink(entry.path(), error);
+        if (!error && held.parent_path() == workspace) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return std::nullopt;
+    return false;
   }
 };
 
 TEST_P(Stopped, RemovesItsTemporaryFileAndEndsByTheSignal) {
   VELL_SKIP_UNDER_EMULATOR();
   const StopCase& c = GetParam();
+  // No handler runs for SIGKILL: only a file without a name is gone with
+  // the process.
+  if (c.signal == SIGKILL && !holdsUnnamedFiles(dir())) {
+    GTEST_SKIP() << "the workspace's file system has no files without a name";
+  }
   write("out.txtb", kOld);
   std::vector<std::string> args = {toolPath().string(), "compile", "-o", "out.txtb", "-"};
   if (c.json) args.insert(args.begin() + 2, "--json");
@@ -57,11 +87,11 @@ TEST_P(Stopped, RemovesItsTemporaryFileAndEndsByTheSignal) {
   // Half a document, and then nothing more for now: `vell` waits for the rest.
   std::string half = c.json ? R"({"name": "r", "attributes": [)" : "XMLB r {\r\n";
   for (int i = 0; i < 20000; ++i) {
-    half += c.json ? "[\"k" + std::to_string(i) + "\", \"v\"],\n" : "k" + std::to_string(i) + " = v ;\r\n";
+    half += c.json ? "[\"k" + std::to_string(i) + "\", \"v\"],\n"
+                   : "k" + std::to_string(i) + " = v ;\r\n";
   }
   ASSERT_TRUE(vell.feed(half));
-  const std::optional<std::string> temporary = temporaryFile();
-  ASSERT_TRUE(temporary) << "no temporary file appeared";
+  ASSERT_TRUE(outputOpened(vell)) << "no output file was opened";
 
   ASSERT_EQ(kill(vell.pid(), c.signal), 0);
   const std::optional<ChildEnd> end = vell.wait();
@@ -78,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, Stopped,
                                            StopCase{"TerminateText", SIGTERM, false},
                                            StopCase{"HangUpText", SIGHUP, false},
                                            StopCase{"InterruptJson", SIGINT, true},
-                                           StopCase{"TerminateJson", SIGTERM, true}),
+                                           StopCase{"TerminateJson", SIGTERM, true},
+                                           StopCase{"KillText", SIGKILL, false},
+                                           StopCase{"KillJson", SIGKILL, true}),
                          e2e::ByName{});
 
 // A text source of about `bytes` bytes: many groups, each with a few
@@ -116,7 +148,8 @@ TEST_F(ToolTest, LargeCompileHoldsNoMoreMemoryThanTheProgramsCompile) {
   // Both read the text in pieces and hold its tree: `vell` holds what the
   // programs hold, give or take a few buffers. Reading the whole text first
   // would add its 48 MB.
-  EXPECT_LE(vellEnd->peakResidentKiB, programEnd->peakResidentKiB + programEnd->peakResidentKiB / 20 + 4096)
+  EXPECT_LE(vellEnd->peakResidentKiB,
+            programEnd->peakResidentKiB + programEnd->peakResidentKiB / 20 + 4096)
       << "vell " << vellEnd->peakResidentKiB << " KiB, Vellcompile_SE "
       << programEnd->peakResidentKiB << " KiB";
 }
