@@ -49,6 +49,18 @@ std::string_view foundPart(const Group& root, std::string_view path) {
   return found;
 }
 
+// The step no child answers to, in words: "[n]" alone is the n-th child
+// with an empty name, as "" is the first.
+std::string missingChild(std::string_view step) {
+  const bool indexOnly = step.size() >= 3 && step.front() == '[' && step.back() == ']' &&
+                         step.find_first_not_of("0123456789", 1) == step.size() - 1;
+  if (step.empty() || (indexOnly && step.find_first_not_of('0', 1) == step.size() - 1)) {
+    return "with an empty name";
+  }
+  if (indexOnly) return shown(step) + " with an empty name";
+  return shown(step);
+}
+
 int printGroup(const Request& request, const std::string& file, const Document& document) {
   const Group root = document.root();
   const std::optional<Group> group = root.find(request.path);
@@ -60,8 +72,7 @@ int printGroup(const Request& request, const std::string& file, const Document& 
     const std::string below = found.empty() ? "the root" : shown(found);
     const std::string_view missing = step.substr(0, stepEnd(step));
     print(stderr, shown(file) + ": no group at " + shown(request.path) + " (" + below +
-                      " has no child " +
-                      (missing.empty() ? std::string("with an empty name") : shown(missing)) +
+                      " has no child " + missingChild(missing) +
                       "; name[n] is the n-th child of that name, from 0)\n");
     return kDataFault;
   }

@@ -82,13 +82,39 @@ TEST_F(DeepAndNamed, LineEndsInNamesArePrintedEscaped) {
 }
 
 TEST_F(DeepAndNamed, IndexZeroNamesTheFirstChildWithAnEmptyName) {
-  // An empty name is written as the indentation and " {".
+  // An empty name is written as the indentation and " {"; "   {" (no space
+  // before the brace) is read as the name "{", as the programs read it.
   write("empty.txt", "XMLB r {\n    {\n   a = 1 ;\n   }\n    {\n   a = 2 ;\n   }\n}\n");
-  EXPECT_TRUE(ended(vell({"get", "empty.txt", "[0]"}), 0, "a = 1\n", ""));
-  EXPECT_TRUE(ended(vell({"get", "empty.txt", "[1]", "a"}), 0, "2\n", ""));
-  EXPECT_TRUE(ended(vell({"get", "empty.txt", "[2]"}), 1, "",
-                    "empty.txt: no group at [2] (the root has no child [2]; name[n] is the n-th "
-                    "child of that name, from 0)\n"));
+  write("brace.txt", "XMLB r {\n   {\n   }\n}\n");
+  const std::string rest = "; name[n] is the n-th child of that name, from 0)\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"empty.txt", "[0]"}, 0, "a = 1\n", ""},
+      {{"empty.txt", "[1]", "a"}, 0, "2\n", ""},
+      {{"empty.txt", "[2]"},
+       1,
+       "",
+       "empty.txt: no group at [2] (the root has no child [2] with an empty name" + rest},
+      {{"brace.txt", "[0]"},
+       1,
+       "",
+       "brace.txt: no group at [0] (the root has no child with an empty name" + rest},
+      {{"brace.txt", "{"}, 0, "", ""},
+      {{"brace.txt", "x[0]"},
+       1,
+       "",
+       "brace.txt: no group at x[0] (the root has no child x[0]" + rest},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"get"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_TRUE(ended(vell(args), c.status, c.out, c.err)) << c.args[1];
+  }
 }
 
 }  // namespace
