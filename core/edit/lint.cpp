@@ -54,15 +54,15 @@ void appendLine(std::string& out, const MendedLine& line) {
   out += line.content;
 }
 
-// The fault for line `number`, which formatting would lengthen into `mended`
-// by more than it adds to a line.
+// The fault for line `number`, which formatting would indent by more than
+// its own length and kMostSpacesFormatAdds.
 Fault tooDeep(std::uint64_t number, const MendedLine& mended) {
   return Fault::atLineWithReason(
       FaultKind::indentation, number,
       "formatting would indent it " + std::to_string(detail::kIndentPerLevel) + " x " +
-          std::to_string(mended.indent / detail::kIndentPerLevel) + " spaces, adding more than " +
+          std::to_string(mended.indent / detail::kIndentPerLevel) + " spaces, more than " +
           std::to_string(kMostSpacesFormatAdds) +
-          " to the line: the text nests far deeper than its indentation shows");
+          " beyond the line's own length: the text nests far deeper than its indentation shows");
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ Result<std::string> format(std::string_view text) {
         closing = true;
       }
       if (!written || deep) continue;
-      if (written->size() > line.text.size() + kMostSpacesFormatAdds) {
+      if (written->indent > line.text.size() + kMostSpacesFormatAdds) {
         // The reader ignores a closing line's indentation: such a line is
         // left as it is. A line with data stops formatting; the walk goes
         // on, as a bracket fault further on is the one to give.

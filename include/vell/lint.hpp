@@ -72,11 +72,12 @@ struct MendedLine {
 // that the warnings of a text stay within a fixed multiple of its size.
 inline constexpr std::uint64_t kIndentWrittenOut = 48;
 
-// The most spaces `format` adds to a line (100 levels). A text nested far
-// deeper than its indentation shows would grow with the square of its
-// nesting; format leaves it alone with a fault at the first line with data
-// it would lengthen more (such a line does not compile either), and leaves a
-// closing line it would lengthen more as it is.
+// How far past a line's own length `format` indents it, at most, in spaces
+// (100 levels). A text nested far deeper than its indentation shows would
+// grow with the square of its nesting; format leaves it alone with a fault at
+// the first line with data it would indent further (the reader takes such a
+// line as too short for its depth: it does not compile either), and leaves a
+// closing line it would indent further as it is.
 inline constexpr std::uint64_t kMostSpacesFormatAdds = 300;
 
 struct Warning {
@@ -105,8 +106,8 @@ Result<std::vector<Warning>> lint(std::string_view text);
 // like the first line of the text. Fails with the fault compiling gives when
 // the text is blank, its first line has no place for the root's brace, or its
 // brackets do not balance; and with an indentation fault at the first line
-// with data it would lengthen by more than kMostSpacesFormatAdds, its reason
-// saying so.
+// with data it would indent by more than its length and kMostSpacesFormatAdds,
+// its reason saying so.
 Result<std::string> format(std::string_view text);
 
 // True for the kinds `format` mends.

@@ -86,4 +86,4 @@ def test_a_deep_texts_mended_lines_are_written_out_only_when_read():
     assert found[-1].message.endswith('write "g {" indented 3 x 30000 spaces')
     with pytest.raises(vell.Error) as refused:
         vell.format(text)
-    assert (refused.value.kind, refused.value.line) == ("indentation", 102)
+    assert (refused.value.kind, refused.value.line) == ("indentation", 103)

@@ -45,7 +45,8 @@ static char* readFile(const char* path, size_t* size) {
 /* A text nested 30000 groups deep with no indentation: its warnings hold a
  * fixed multiple of its bytes (each once held its mended line of 3 spaces a
  * level), every mended line is still given whole by its parts, and format
- * refuses it at line 102, the first it would lengthen by more than 300. */
+ * refuses it at line 103, the first it would indent more than 300 spaces
+ * past the line's own length. */
 static void deepNesting(void) {
   enum { kDepth = 30000 };
   size_t size = 0, i, held = 0;
@@ -85,7 +86,7 @@ static void deepNesting(void) {
   CHECK(!vell_warnings_mended(warnings, kDepth, &indent, &content), "past the last warning");
   vell_warnings_free(warnings);
 
-  CHECK(vell_format(text, size, &formatted, &fault) == VELL_INDENTATION && fault.line == 102 &&
+  CHECK(vell_format(text, size, &formatted, &fault) == VELL_INDENTATION && fault.line == 103 &&
             formatted.data == NULL,
         "format refuses to indent it");
   free(text);

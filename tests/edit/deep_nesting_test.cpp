@@ -97,40 +97,44 @@ TEST(DeepNesting, AMendedLineIsWrittenOutWholeOnlyWhenAsked) {
   }
 }
 
-TEST(DeepNesting, FormatRefusesALineItWouldLengthenByMoreThanItAdds) {
+TEST(DeepNesting, FormatRefusesALineItWouldIndentFarPastItsLength) {
   const std::string text = unindented(kDepth);
   const std::size_t before = testing::heapCount.liveBytes;
   testing::heapCount.peakBytes = before;
   const Result<std::string> formatted = format(text);
   const std::size_t peak = testing::heapCount.peakBytes - before;
   ASSERT_FALSE(formatted);
-  // Line 102 opens the group 101 levels deep: 303 spaces added to "g {".
+  // Line 103 opens the group 102 levels deep: 306 spaces, 303 more than
+  // the 3 bytes of "g {".
   EXPECT_EQ(formatted.fault(),
-            Fault::atLineWithReason(FaultKind::indentation, 102,
-                                    "formatting would indent it 3 x 101 spaces, adding more than "
-                                    "300 to the line: the text nests far deeper than its "
-                                    "indentation shows"));
+            Fault::atLineWithReason(FaultKind::indentation, 103,
+                                    "formatting would indent it 3 x 102 spaces, more than 300 "
+                                    "beyond the line's own length: the text nests far deeper "
+                                    "than its indentation shows"));
   // The groups open at once, as the bracket tracker follows them.
   if (testing::kHeapCounted) {
     EXPECT_LT(peak, 24 * text.size());
   }
 }
 
-TEST(DeepNesting, FormatIndentsUpToTheSpacesItAddsAndKeepsDeeperClosingLines) {
-  // 100 levels: every line is indented, the last by 300 spaces.
+TEST(DeepNesting, FormatIndentsUpTo300SpacesPastALinesLengthAndKeepsDeeperClosingLines) {
+  // 101 levels: every opening line is indented, the deepest by 303 spaces,
+  // 300 past the 3 bytes of "g {"; a closing line of 1 byte by 301 at most.
   std::string expected = "XMLB r {\n";
-  for (std::size_t depth = 1; depth <= 100; ++depth)
+  for (std::size_t depth = 1; depth <= 101; ++depth) {
     expected += std::string(3 * depth, ' ') + "g {\n";
-  for (std::size_t depth = 100; depth >= 1; --depth)
-    expected += std::string(3 * depth, ' ') + "}\n";
+  }
+  for (std::size_t depth = 101; depth >= 1; --depth) {
+    expected += 3 * depth <= 301 ? std::string(3 * depth, ' ') + "}\n" : "}\n";
+  }
   expected += "}\n";
-  const Result<std::string> formatted = format(unindented(100));
+  const Result<std::string> formatted = format(unindented(101));
   ASSERT_TRUE(formatted) << formatted.fault().message();
   EXPECT_TRUE(*formatted == expected);
 
   // Opening lines written right at 150 levels, closing lines not indented:
-  // the reader ignores their indentation, and those format would lengthen
-  // by more than 300 spaces stay as they are.
+  // the reader ignores their indentation, and those format would indent
+  // more than 300 spaces past their 1 byte stay as they are.
   std::string text = "XMLB r {\n";
   std::string mended = text;
   for (std::size_t depth = 1; depth <= 150; ++depth) {
@@ -139,7 +143,7 @@ TEST(DeepNesting, FormatIndentsUpToTheSpacesItAddsAndKeepsDeeperClosingLines) {
   }
   for (std::size_t depth = 150; depth >= 1; --depth) {
     text += "}\n";
-    mended += 3 * depth <= 300 ? std::string(3 * depth, ' ') + "}\n" : "}\n";
+    mended += 3 * depth <= 301 ? std::string(3 * depth, ' ') + "}\n" : "}\n";
   }
   text += "}\n";
   mended += "}\n";
@@ -147,6 +151,22 @@ TEST(DeepNesting, FormatIndentsUpToTheSpacesItAddsAndKeepsDeeperClosingLines) {
   ASSERT_TRUE(kept) << kept.fault().message();
   EXPECT_TRUE(*kept == mended);
   EXPECT_EQ(compile(*kept).value(), compile(text).value());
+
+  // A line as long as its indentation compiles, however deep, and is
+  // formatted: 303 bytes of "x" stand where 101 levels of indentation belong.
+  std::string compiles = "XMLB r {\n";
+  for (std::size_t depth = 1; depth <= 100; ++depth) {
+    compiles += std::string(3 * depth, ' ') + "g {\n";
+  }
+  compiles += std::string(303, 'x') + "g {\n";
+  for (std::size_t depth = 101; depth >= 1; --depth)
+    compiles += std::string(3 * depth - 3, ' ') + "}\n";
+  compiles += "}\n";
+  ASSERT_TRUE(compile(compiles));
+  const Result<std::string> longLine = format(compiles);
+  ASSERT_TRUE(longLine) << longLine.fault().message();
+  EXPECT_NE(longLine->find(std::string(303, ' ') + std::string(303, 'x') + "g {\n"),
+            std::string::npos);
 }
 
 TEST(DeepNesting, AGroupLeftOpenDeepSaysItsIndentationAsACount) {

@@ -48,9 +48,9 @@ TEST_F(DeepAndNamed, ADeepTextsWarningsAreAFixedMultipleOfItAndFmtRefusesIt) {
   EXPECT_EQ(lines, kDepth);  // the warnings and the fault at line 3
 
   EXPECT_TRUE(ended(vell({"fmt", "deep.txt"}), 1, "",
-                    "deep.txt:102: Error: Check line 102 for indentation (formatting would indent "
-                    "it 3 x 101 spaces, adding more than 300 to the line: the text nests far "
-                    "deeper than its indentation shows)\n"));
+                    "deep.txt:103: Error: Check line 103 for indentation (formatting would indent "
+                    "it 3 x 102 spaces, more than 300 beyond the line's own length: the text "
+                    "nests far deeper than its indentation shows)\n"));
   EXPECT_EQ(read("deep.txt"), text);
 }
 
