@@ -9,7 +9,8 @@ namespace {
 
 bool wanted(const Json& params, std::string_view kind) {
   const Json* only = nullptr;
-  if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
+  if (const auto context = params.find("context");
+      context != params.end() && context->is_object()) {
     if (const auto found = context->find("only"); found != context->end() && found->is_array()) {
       only = &*found;
     }
@@ -45,6 +46,13 @@ Json diagnosticsOn(const Json& params, std::uint64_t line, std::string_view code
   return out;
 }
 
+// The mended line as a title names it: whole while its indentation is one a
+// message writes out, else its content and the count of spaces.
+std::string shownLine(const MendedLine& mended) {
+  if (mended.indent <= kIndentWrittenOut) return "\"" + mended.text() + "\"";
+  return "\"" + mended.content + "\" indented " + std::to_string(mended.indent) + " spaces";
+}
+
 }  // namespace
 
 Json codeActions(const std::string& uri, const Document& document, PositionUnits units,
@@ -62,10 +70,11 @@ Json codeActions(const std::string& uri, const Document& document, PositionUnits
         if (line < first || line > last) continue;
         const std::string_view content =
             withoutCarriageReturn(document.lines.line(document.text, std::size_t(line)));
+        // Written out whole only for the lines asked about.
         Json edit{{"range", rangeJson(line, 0, line, unitsIn(content, content.size(), units))},
-                  {"newText", warning.replacement}};
+                  {"newText", warning.replacement.text()}};
         actions.push_back(
-            Json{{"title", "Write \"" + warning.replacement + "\""},
+            Json{{"title", "Write " + shownLine(warning.replacement)},
                  {"kind", "quickfix"},
                  {"isPreferred", true},
                  {"diagnostics", diagnosticsOn(params, line, warningKindName(warning.kind))},

@@ -31,6 +31,7 @@ std::optional<Json> formattingEdits(const Document& document, PositionUnits unit
     refusal = "vell fmt leaves this text alone: ";
     refusal += fault.kind() == FaultKind::bracketCount ? std::string("its brackets do not balance")
                                                        : fault.message();
+    if (!fault.reason().empty()) refusal += " (" + fault.reason() + ")";
     if (fault.line() != 0) refusal += " (see line " + std::to_string(fault.line()) + ")";
     return std::nullopt;
   }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "error_output.hpp"
 #include "vell/reading.hpp"
@@ -25,6 +24,15 @@ std::string jsonLine(const nlohmann::json& object) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+// The mended line whole while its indentation is one a message writes out;
+// past it {"indent": SPACES, "text": CONTENT}, so that the lines of a deeply
+// nested text cost what its own lines cost.
+nlohmann::json replacementJson(const MendedLine& mended) {
+  if (mended.empty()) return nullptr;
+  if (mended.indent <= kIndentWrittenOut) return mended.text();
+  return {{"indent", mended.indent}, {"text", mended.content}};
+}
+
 nlohmann::json placeOrNull(std::uint64_t place) {
   return place != 0 ? nlohmann::json(place) : nlohmann::json(nullptr);
 }
@@ -39,9 +47,7 @@ void reportJson(const std::string& reportName, const Findings& found) {
                        {"severity", "warning"},
                        {"kind", warningKindName(warning.kind)},
                        {"message", warning.message},
-                       {"replacement", warning.replacement.empty()
-                                           ? nlohmann::json(nullptr)
-                                           : nlohmann::json(warning.replacement)}});
+                       {"replacement", replacementJson(warning.replacement)}});
   }
   if (found.fault) {
     const Fault& fault = *found.fault;
@@ -63,7 +69,7 @@ void reportJson(const std::string& reportName, const Findings& found) {
 }  // namespace
 
 std::string warningLine(const std::string& fileName, const Warning& warning) {
-  std::string line = fileName;
+  std::string line = shown(fileName);
   if (warning.line != 0) {
     line += ':' + std::to_string(warning.line) + ':' + std::to_string(warning.column);
   }

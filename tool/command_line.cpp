@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "error_output.hpp"
+
 namespace vell::tool {
 
 namespace {
@@ -104,7 +106,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       known = true;
     }
   }
-  if (!known) return UsageError{"unknown command '" + args[0] + "'"};
+  if (!known) return UsageError{"unknown command '" + shown(args[0]) + "'"};
 
   bool optionsEnded = false;
   bool standardInputNamed = false;
@@ -117,14 +119,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       return ShowHelp{args[0]};
     } else if (isOption && (arg == "--json" || arg == "--from-json" || arg == "--to-json")) {
       if (!namesJsonForm(arg, request.command)) {
-        return UsageError{arg + " is not used with " + args[0] +
+        return UsageError{shown(arg) + " is not used with " + shown(args[0]) +
                           (request.command == Command::decompile ? " (use dump --to-json)" : "")};
       }
       request.json = true;
     } else if (isOption && arg.rfind("--format=", 0) == 0 && request.command == Command::check) {
       const std::string form = arg.substr(9);
       if (form != "json" && form != "plain") {
-        return UsageError{"--format takes json or plain, not '" + form + "'"};
+        return UsageError{"--format takes json or plain, not '" + shown(form) + "'"};
       }
       request.report = form == "json" ? Report::json : Report::plain;
     } else if (isOption && arg == "--strict" && request.command == Command::check) {
@@ -140,7 +142,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (request.output) return UsageError{"-o given twice"};
       request.output = args[++i];
     } else if (isOption) {
-      return UsageError{"unknown option '" + arg + "'"};
+      return UsageError{"unknown option '" + shown(arg) + "'"};
     } else {
       if (arg == kStandardStream) {
         // Standard input can be read only once.
@@ -154,7 +156,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (request.files.empty()) return UsageError{"no FILE given"};
   if (request.command == Command::get) return getRequest(std::move(request));
   if (request.output && (request.command == Command::dump || request.command == Command::check)) {
-    return UsageError{"-o is not used with " + args[0]};
+    return UsageError{"-o is not used with " + shown(args[0])};
   }
   return request;
 }

@@ -174,7 +174,7 @@ std::optional<JobFault> formatText(const Request& request, const Job& job, Input
   // The input lets go of its file before that file is replaced.
   input.close();
   if (request.checkOnly) {
-    if (changed != 0) writeError(job.reportName + ": would be reformatted\n");
+    if (changed != 0) writeError(shown(job.reportName) + ": would be reformatted\n");
     return std::nullopt;
   }
   if (job.replacesInput && changed == 0) return std::nullopt;

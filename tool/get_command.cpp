@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "error_output.hpp"
 #include "job_fault.hpp"
 #include "run_tool.hpp"
 #include "vell/convert.hpp"
@@ -48,6 +49,18 @@ std::string_view foundPart(const Group& root, std::string_view path) {
   return found;
 }
 
+// The step no child answers to, in words: "[n]" alone is the n-th child
+// with an empty name, as "" is the first.
+std::string missingChild(std::string_view step) {
+  const bool indexOnly = step.size() >= 3 && step.front() == '[' && step.back() == ']' &&
+                         step.find_first_not_of("0123456789", 1) == step.size() - 1;
+  if (step.empty() || (indexOnly && step.find_first_not_of('0', 1) == step.size() - 1)) {
+    return "with an empty name";
+  }
+  if (indexOnly) return shown(step) + " with an empty name";
+  return shown(step);
+}
+
 int printGroup(const Request& request, const std::string& file, const Document& document) {
   const Group root = document.root();
   const std::optional<Group> group = root.find(request.path);
@@ -56,18 +69,18 @@ int printGroup(const Request& request, const std::string& file, const Document& 
     const std::string_view found = foundPart(root, request.path);
     const std::string_view step =
         std::string_view(request.path).substr(found.empty() ? 0 : found.size() + 1);
-    const std::string below = found.empty() ? "the root" : std::string(found);
+    const std::string below = found.empty() ? "the root" : shown(found);
     const std::string_view missing = step.substr(0, stepEnd(step));
-    print(stderr, file + ": no group at " + request.path + " (" + below + " has no child " +
-                      (missing.empty() ? std::string("with an empty name") : std::string(missing)) +
+    print(stderr, shown(file) + ": no group at " + shown(request.path) + " (" + below +
+                      " has no child " + missingChild(missing) +
                       "; name[n] is the n-th child of that name, from 0)\n");
     return kDataFault;
   }
   if (request.key) {
     const std::optional<std::string_view> value = group->attribute(*request.key);
     if (!value) {
-      print(stderr,
-            file + ": the group at " + request.path + " has no attribute " + *request.key + "\n");
+      print(stderr, shown(file) + ": the group at " + shown(request.path) + " has no attribute " +
+                        shown(*request.key) + "\n");
       return kDataFault;
     }
     print(stdout, (request.json ? json::stringToJson(*value) : std::string(*value)) + "\n");

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "error_output.hpp"
+
 namespace vell::tool {
 
 JobFault JobFault::from(const Fault& fault, std::string reason) {
@@ -28,7 +30,7 @@ JobFault JobFault::from(const Fault& fault, std::string reason) {
 
 std::string faultLine(const std::string& inputName, const std::string& outputName,
                       const JobFault& fault) {
-  std::string line = fault.atOutput ? outputName : inputName;
+  std::string line = shown(fault.atOutput ? outputName : inputName);
   if (fault.line != 0) {
     line += ':';
     line += std::to_string(fault.line);

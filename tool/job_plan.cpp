@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "error_output.hpp"
 #include "output_platform.hpp"
 #include "vell/files.hpp"
 #include "vell/naming.hpp"
@@ -96,8 +97,8 @@ JobPlan planJobs(const Request& request) {
       std::optional<std::string> name = defaultOutputName(request, file);
       if (name) return *name;
       const char* ending = request.command == Command::compile ? "\".json\"" : "\"b\"";
-      return UsageError{"no output name can be derived from " + file + " (it does not end in " +
-                        ending + "): give one with -o"};
+      return UsageError{"no output name can be derived from " + shown(file) +
+                        " (it does not end in " + ending + "): give one with -o"};
     };
     if (request.command == Command::fmt) {
       // Formatting writes the FILE itself unless told otherwise.
@@ -127,7 +128,8 @@ JobPlan planJobs(const Request& request) {
       }
     } else if (toDirectory) {
       if (standardInput) {
-        return UsageError{"standard input has no name to give its output in " + *request.output};
+        return UsageError{"standard input has no name to give its output in " +
+                          shown(*request.output)};
       }
       auto name = derivedName();
       if (auto* error = std::get_if<UsageError>(&name)) {
@@ -158,7 +160,8 @@ JobPlan planJobs(const Request& request) {
       // The second output would silently replace the first one.
       auto [entry, added] = inputOfOutput.emplace(comparable(job.outputName), file);
       if (!added && comparable(entry->second) != comparable(file)) {
-        return UsageError{entry->second + " and " + file + " would both write " + job.outputName};
+        return UsageError{shown(entry->second) + " and " + shown(file) + " would both write " +
+                          shown(job.outputName)};
       }
     }
     jobs.push_back(std::move(job));

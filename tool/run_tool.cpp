@@ -26,7 +26,8 @@ void writeTo(std::FILE* stream, std::string_view text) {
 // One line, and where the whole usage of the command given is found.
 int reportUsageError(const UsageError& error, const std::vector<std::string>& args) {
   const bool known = !args.empty() && commandHelp(args[0]).has_value();
-  writeError("vell: " + error.problem + "; see 'vell help" + (known ? " " + args[0] : "") + "'\n");
+  writeError("vell: " + error.problem + "; see 'vell help" + (known ? " " + shown(args[0]) : "") +
+             "'\n");
   return kUsageError;
 }
 

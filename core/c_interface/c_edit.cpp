@@ -16,7 +16,18 @@
 #include "vell/vell.h"
 
 struct vell_warnings {
+  explicit vell_warnings(std::vector<vell::Warning> found) : list(std::move(found)) {
+    // The lines whose indentation is written out, whole, for `replacement`;
+    // a deeper one is given by vell_warnings_mended alone.
+    lines.reserve(list.size());
+    for (const vell::Warning& warning : list) {
+      lines.push_back(warning.replacement.indent <= vell::kIndentWrittenOut
+                          ? warning.replacement.text()
+                          : std::string());
+    }
+  }
   std::vector<vell::Warning> list;
+  std::vector<std::string> lines;
 };
 
 namespace {
@@ -52,7 +63,7 @@ vell_code listWarnings(const char* input, size_t size, vell_warnings** out, vell
   try {
     vell::Result<std::vector<vell::Warning>> found = check(view(input, size));
     if (!found) return vell::reportToC(found.fault(), fault);
-    if (out) *out = new vell_warnings{std::move(*found)};
+    if (out) *out = new vell_warnings(std::move(*found));
     return vell::reportToC(std::nullopt, fault);
   } catch (const std::bad_alloc&) {
     return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
@@ -80,7 +91,7 @@ vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, v
   try {
     vell::Result<vell::Findings> found = vell::check(view(bytes, size));
     if (!found) return vell::reportToC(found.fault(), fault);
-    if (warnings) *warnings = new vell_warnings{std::move(found->warnings)};
+    if (warnings) *warnings = new vell_warnings(std::move(found->warnings));
     return vell::reportToC(found->fault, fault);
   } catch (const std::bad_alloc&) {
     return vell::reportToC(Fault(FaultKind::outOfMemory), fault);
@@ -100,7 +111,18 @@ int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning*
   warning->position = found.position;
   warning->message = vell_string{found.message.data(), found.message.size()};
   warning->mended_by_format = vell::formatMends(found.kind) ? 1 : 0;
-  warning->replacement = vell_string{found.replacement.data(), found.replacement.size()};
+  const std::string& line = warnings->lines[index];
+  warning->replacement = vell_string{line.data(), line.size()};
+  return 1;
+}
+
+int vell_warnings_mended(const vell_warnings* warnings, size_t index, uint64_t* indent,
+                         vell_string* content) {
+  if (!warnings || index >= warnings->list.size()) return 0;
+  const vell::MendedLine& mended = warnings->list[index].replacement;
+  if (mended.empty()) return 0;
+  if (indent) *indent = mended.indent;
+  if (content) *content = vell_string{mended.content.data(), mended.content.size()};
   return 1;
 }
 

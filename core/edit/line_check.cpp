@@ -55,8 +55,6 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-std::string spaces(std::size_t count) { return std::string(count, ' '); }
-
 std::string countOf(std::size_t n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }
@@ -71,38 +69,36 @@ std::string indentationSlip(std::string_view lead, std::size_t wanted) {
   } else {
     text = "indented " + countOf(lead.size(), "space");
   }
-  text += wanted == 0 ? " where this level takes none" : " where this level takes " +
-                                                            std::to_string(wanted);
+  text += wanted == 0 ? " where this level takes none"
+                      : " where this level takes " + std::to_string(wanted);
   return text;
 }
 
-std::string writeInstead(const std::string& mended) { return "; write " + quoted(mended); }
+std::string writeInstead(const MendedLine& mended) { return "; write " + shownLine(mended); }
 
 // The line as an attribute line evidently means: the key is everything
 // before the first "=", the value everything after it up to a ";" that ends
 // the line (spaces after it allowed), both trimmed.
-std::string mendedAttribute(std::string_view line, std::size_t depth) {
+MendedLine mendedAttribute(std::string_view line, std::size_t depth) {
   const std::string_view content = line.substr(blankPrefix(line));
   const std::size_t equals = content.find('=');
   const std::string_view key = trim(content.substr(0, equals));
   std::string_view rest = trimEnd(content.substr(equals + 1));
   if (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
-  std::string out = spaces(kIndentPerLevel * depth);
-  out += key;
-  out += kAttributeSeparator;
-  out += trim(rest);
-  out += kAttributeEnd;
+  MendedLine out{std::uint64_t(kIndentPerLevel) * depth, std::string(key)};
+  out.content += kAttributeSeparator;
+  out.content += trim(rest);
+  out.content += kAttributeEnd;
   return out;
 }
 
 // The line as an opening line evidently means: the name is everything
 // before the brace that ends the line (spaces after it allowed), trimmed.
-std::string mendedOpening(std::string_view line, std::size_t depth) {
+MendedLine mendedOpening(std::string_view line, std::size_t depth) {
   std::string_view content = trimEnd(line.substr(blankPrefix(line)));
   content.remove_suffix(1);  // the brace
-  std::string out = spaces(kIndentPerLevel * depth);
-  out += trim(content);
-  out += kOpeningEnd;
+  MendedLine out{std::uint64_t(kIndentPerLevel) * depth, std::string(trim(content))};
+  out.content += kOpeningEnd;
   return out;
 }
 
@@ -118,7 +114,7 @@ std::string openingAsRead(std::string_view line, std::size_t depth) {
 }
 
 LineFinding finding(WarningKind kind, std::size_t column, std::string message,
-                    std::string mended = {}) {
+                    MendedLine mended = {}) {
   return LineFinding{kind, column, std::move(message), std::move(mended)};
 }
 
@@ -129,6 +125,12 @@ std::size_t endColumn(std::string_view line) {
 }
 
 }  // namespace
+
+std::string shownLine(const MendedLine& line) {
+  if (line.indent <= kIndentWrittenOut) return quoted(line.text());
+  return quoted(line.content) + " indented " + std::to_string(kIndentPerLevel) + " x " +
+         std::to_string(line.indent / kIndentPerLevel) + " spaces";
+}
 
 std::optional<LineFinding> checkRootLine(std::string_view line) {
   // The reader keeps the second space-separated word as the name and drops
@@ -193,27 +195,28 @@ std::optional<LineFinding> checkOpeningLine(std::string_view line, std::size_t d
   const std::string_view lead = line.substr(0, leadEnd);
   const bool emptyName = trim(kept.substr(0, kept.size() - 1)).empty();
   // An empty name is written as the indentation and " {".
-  const bool leadRight = lead.find('\t') == std::string_view::npos &&
-                         (lead.size() == (emptyName ? indent + 1 : indent) ||
-                          (emptyName && lead.size() == indent));
+  const bool leadRight =
+      lead.find('\t') == std::string_view::npos &&
+      (lead.size() == (emptyName ? indent + 1 : indent) || (emptyName && lead.size() == indent));
   if (!leadRight) {
-    std::string mended = mendedOpening(line, depth);
-    std::string message = indentationSlip(lead, indent) + ": " + openingAsRead(line, depth) +
-                       writeInstead(mended);
+    MendedLine mended = mendedOpening(line, depth);
+    std::string message =
+        indentationSlip(lead, indent) + ": " + openingAsRead(line, depth) + writeInstead(mended);
     return finding(WarningKind::indentation, 1, std::move(message), std::move(mended));
   }
   if (!(line.size() >= indent + 2 && line.back() == '{' && line[line.size() - 2] == ' ')) {
-    std::string mended = mendedOpening(line, depth);
-    std::string message = "the line does not end in \" {\": " + openingAsRead(line, depth) +
-                       writeInstead(mended);
+    MendedLine mended = mendedOpening(line, depth);
+    std::string message =
+        "the line does not end in \" {\": " + openingAsRead(line, depth) + writeInstead(mended);
     return finding(WarningKind::terminator, endColumn(line), std::move(message), std::move(mended));
   }
   const std::string_view name = line.substr(indent, line.size() - 2 - indent);
   if (hasBlankEdge(name)) {
-    const std::size_t column = isBlank(name.front()) ? indent + 1 : indent + trimEnd(name).size() + 1;
+    const std::size_t column =
+        isBlank(name.front()) ? indent + 1 : indent + trimEnd(name).size() + 1;
     return finding(WarningKind::edgeSpace, column,
-                   "the name is read as " + quoted(name) +
-                       ", with a space at its edge; write " + quoted(mendedOpening(line, depth)) +
+                   "the name is read as " + quoted(name) + ", with a space at its edge; write " +
+                       shownLine(mendedOpening(line, depth)) +
                        " unless the space belongs to the name");
   }
   return std::nullopt;
@@ -221,7 +224,8 @@ std::optional<LineFinding> checkOpeningLine(std::string_view line, std::size_t d
 
 std::optional<LineFinding> checkAttributeLine(std::string_view line, std::size_t depth,
                                               std::size_t equalsAt) {
-  if (auto note = noteHoldingData(line, "an attribute: " + attributeAsRead(line, depth, equalsAt))) {
+  if (auto note =
+          noteHoldingData(line, "an attribute: " + attributeAsRead(line, depth, equalsAt))) {
     return note;
   }
   const std::size_t indent = kIndentPerLevel * depth;
@@ -230,26 +234,28 @@ std::optional<LineFinding> checkAttributeLine(std::string_view line, std::size_t
   const bool emptyKey = trim(line.substr(0, equalsAt)).empty();
   // An empty key is written as the indentation and " = ": a key right after
   // the indentation with no space before its "=" is a separator slip.
-  const bool leadRight = lead.find('\t') == std::string_view::npos &&
-                         (lead.size() == (emptyKey ? indent + 1 : indent) ||
-                          (emptyKey && lead.size() == indent));
+  const bool leadRight =
+      lead.find('\t') == std::string_view::npos &&
+      (lead.size() == (emptyKey ? indent + 1 : indent) || (emptyKey && lead.size() == indent));
   if (!leadRight) {
-    std::string mended = mendedAttribute(line, depth);
-    std::string message = indentationSlip(lead, indent) + ": " + attributeAsRead(line, depth, equalsAt) +
-                       writeInstead(mended);
+    MendedLine mended = mendedAttribute(line, depth);
+    std::string message = indentationSlip(lead, indent) + ": " +
+                          attributeAsRead(line, depth, equalsAt) + writeInstead(mended);
     return finding(WarningKind::indentation, 1, std::move(message), std::move(mended));
   }
   if (!(equalsAt >= indent + 1 && line[equalsAt - 1] == ' ' && equalsAt + 1 < line.size() &&
         line[equalsAt + 1] == ' ')) {
-    std::string mended = mendedAttribute(line, depth);
-    std::string message = "\"=\" needs one space on each side: " +
-                       attributeAsRead(line, depth, equalsAt) + writeInstead(mended);
+    MendedLine mended = mendedAttribute(line, depth);
+    std::string message =
+        "\"=\" needs one space on each side: " + attributeAsRead(line, depth, equalsAt) +
+        writeInstead(mended);
     return finding(WarningKind::separator, equalsAt + 1, std::move(message), std::move(mended));
   }
   if (!(line.size() >= equalsAt + 4 && line.back() == ';' && line[line.size() - 2] == ' ')) {
-    std::string mended = mendedAttribute(line, depth);
-    std::string message = "the line does not end in \" ;\": " + attributeAsRead(line, depth, equalsAt) +
-                       writeInstead(mended);
+    MendedLine mended = mendedAttribute(line, depth);
+    std::string message =
+        "the line does not end in \" ;\": " + attributeAsRead(line, depth, equalsAt) +
+        writeInstead(mended);
     return finding(WarningKind::terminator, endColumn(line), std::move(message), std::move(mended));
   }
   const std::string_view key = line.substr(indent, equalsAt - 1 - indent);
@@ -258,12 +264,11 @@ std::optional<LineFinding> checkAttributeLine(std::string_view line, std::size_t
   if (keyAtFault || hasBlankEdge(value)) {
     const std::string_view what = keyAtFault ? key : value;
     const std::size_t start = keyAtFault ? indent : equalsAt + 2;
-    const std::size_t column =
-        isBlank(what.front()) ? start + 1 : start + trimEnd(what).size() + 1;
+    const std::size_t column = isBlank(what.front()) ? start + 1 : start + trimEnd(what).size() + 1;
     return finding(WarningKind::edgeSpace, column,
                    std::string(keyAtFault ? "the key" : "the value") + " is read as " +
                        quoted(what) + ", with a space at its edge; write " +
-                       quoted(mendedAttribute(line, depth)) + " unless the space belongs to it");
+                       shownLine(mendedAttribute(line, depth)) + " unless the space belongs to it");
   }
   return std::nullopt;
 }
@@ -274,14 +279,16 @@ std::optional<LineFinding> checkClosingLine(std::string_view line, std::uint64_t
   const std::string_view before = trim(line.substr(0, brace));
   const std::string_view after = trim(line.substr(brace + 1));
   if (before.empty() && after.empty()) return std::nullopt;
-  const std::string closes = "this line closes the group opened on line " + std::to_string(openedOn);
+  const std::string closes =
+      "this line closes the group opened on line " + std::to_string(openedOn);
   if (line.find('=') != std::string_view::npos) {
     return finding(WarningKind::braceInLine, brace + 1,
                    "the \"}\" makes this a closing line: " + closes +
                        " and holds no attribute; a key or value cannot hold a brace");
   }
   const std::string_view extra = before.empty() ? after : trim(line);
-  const std::size_t column = before.empty() ? line.find(after, brace + 1) + 1 : blankPrefix(line) + 1;
+  const std::size_t column =
+      before.empty() ? line.find(after, brace + 1) + 1 : blankPrefix(line) + 1;
   return finding(WarningKind::ignoredText, column,
                  closes + "; " + quoted(extra) +
                      " around its \"}\" is ignored; write each \"}\" on a line of its own, with "
@@ -291,7 +298,7 @@ std::optional<LineFinding> checkClosingLine(std::string_view line, std::uint64_t
 std::optional<LineFinding> checkOtherLine(std::string_view line) {
   const std::size_t start = blankPrefix(line);
   if (start == line.size()) return std::nullopt;  // blank
-  if (startsAsNote(line)) return std::nullopt;  // a note, kept on purpose
+  if (startsAsNote(line)) return std::nullopt;    // a note, kept on purpose
   return finding(WarningKind::ignoredText, start + 1,
                  "this line holds no \"{\", \"}\" or \"=\" and is ignored; write \"KEY = VALUE ;\" "
                  "to keep it, start it with \"#\" to keep it as a note, or remove it");

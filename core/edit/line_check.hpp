@@ -17,8 +17,13 @@ struct LineFinding {
   WarningKind kind;
   std::size_t column;  // from 1
   std::string message;
-  std::string mended;  // for the kinds format mends: the whole line, without line end
+  MendedLine mended;  // for the kinds format mends: the line, without line end
 };
+
+// A mended line as a message shows it: quoted whole while its indentation
+// is at most kIndentWrittenOut spaces, else its content quoted and the
+// indentation as a count ("\"g {\" indented 3 x 4000 spaces").
+std::string shownLine(const MendedLine& line);
 
 // A note: a line whose first characters past its indentation (spaces and
 // tabs) are "#" or "//". The reader ignores it as long as it holds no "{",

@@ -73,14 +73,20 @@ std::optional<Warning> TextCheck::leftOpenWarning() const {
   const auto& leftOpen = brackets_.leftOpen();
   const auto& group = leftOpen ? leftOpen->group : brackets_.innermost();
   const std::size_t depth = leftOpen ? leftOpen->depth : brackets_.depth() - 1;
-  const std::string closing = std::string(kIndentPerLevel * depth, ' ') + std::string(kClosing);
+  const std::uint64_t indent = std::uint64_t(kIndentPerLevel) * depth;
+  // Past the indentation a message writes out, its count.
+  const std::string closing =
+      indent <= kIndentWrittenOut
+          ? "`" + std::string(std::size_t(indent), ' ') + std::string(kClosing) + "`"
+          : "`" + std::string(kClosing) + "` indented " + std::to_string(kIndentPerLevel) + " x " +
+                std::to_string(depth) + " spaces";
   std::string message = std::string(depth == 0 ? "the root group `" : "group `") + group.entry +
                         "` opened on line " + std::to_string(group.openingLine) +
-                        " is never closed: add `" + closing + "` ";
-  message += leftOpen ? "before line " + std::to_string(leftOpen->shownOn)
-                       : std::string("at the end");
-  return Warning{WarningKind::leftOpen, group.openingLine, group.indent + 1, 0, std::move(message),
-                 {}};
+                        " is never closed: add " + closing + " ";
+  message +=
+      leftOpen ? "before line " + std::to_string(leftOpen->shownOn) : std::string("at the end");
+  return Warning{
+      WarningKind::leftOpen, group.openingLine, group.indent + 1, 0, std::move(message), {}};
 }
 
 }  // namespace vell::detail

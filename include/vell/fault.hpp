@@ -76,6 +76,13 @@ class Fault {
     fault.reason_ = std::move(reason);
     return fault;
   }
+  // A text source's fault at `line`, with words on why (see reason()).
+  [[nodiscard]] static Fault atLineWithReason(FaultKind kind, std::uint64_t line,
+                                              std::string reason) {
+    Fault fault(kind, line);
+    fault.reason_ = std::move(reason);
+    return fault;
+  }
   // A file's fault with the operating system's error number (errno on POSIX,
   // the Windows error code on Windows) and its text.
   [[nodiscard]] static Fault fromSystem(FaultKind kind, int systemError, std::string reason) {

@@ -41,11 +41,44 @@ enum class WarningKind : std::uint8_t {
   notTextable,          // a string its text line would not read back as the same string
   // Text sources, reported only.
   noteHoldsData,  // a note holding "{", "}" or "=": the reader takes it as data
-  leftOpen,       // a group never closed: where its closing line belongs, where the indentation shows it
+  leftOpen,  // a group never closed: where its closing line belongs, where the indentation shows it
 };
 
 // The kind's name as scripts and editors see it: "edge_space".
 std::string_view warningKindName(WarningKind kind) noexcept;
+
+// A line as `format` writes it, without a line end: `indent` spaces, then
+// `content`. Kept in two parts so that a warning costs what its own line
+// costs however deep the line lies; text() writes the line out whole, for the
+// one line a front end shows or applies.
+struct MendedLine {
+  std::uint64_t indent = 0;  // spaces, 3 per level
+  std::string content;       // the line past its indentation
+
+  bool empty() const noexcept { return indent == 0 && content.empty(); }
+  std::uint64_t size() const noexcept { return indent + content.size(); }
+  // The whole line; throws std::bad_alloc when memory runs out.
+  std::string text() const { return std::string(std::size_t(indent), ' ') + content; }
+
+  friend bool operator==(const MendedLine& a, const MendedLine& b) {
+    return a.indent == b.indent && a.content == b.content;
+  }
+  friend bool operator!=(const MendedLine& a, const MendedLine& b) { return !(a == b); }
+};
+
+// The deepest indentation, in spaces (16 levels), that a message quotes and
+// a front end listing every warning writes out in full. Past it a message
+// states the count instead ("write \"g {\" indented 3 x 4000 spaces"), so
+// that the warnings of a text stay within a fixed multiple of its size.
+inline constexpr std::uint64_t kIndentWrittenOut = 48;
+
+// How far past a line's own length `format` indents it, at most, in spaces
+// (100 levels). A text nested far deeper than its indentation shows would
+// grow with the square of its nesting; format leaves it alone with a fault at
+// the first line with data it would indent further (the reader takes such a
+// line as too short for its depth: it does not compile either), and leaves a
+// closing line it would indent further as it is.
+inline constexpr std::uint64_t kMostSpacesFormatAdds = 300;
 
 struct Warning {
   WarningKind kind;
@@ -53,9 +86,9 @@ struct Warning {
   std::uint64_t column;    // text sources: the byte in the line, from 1; binary files: 0
   std::uint64_t position;  // binary files: the file position of the word at fault; text sources: 0
   std::string message;     // what will be read, and what to write instead
-  // For the kinds `format` mends: the whole line as it writes it, without a
-  // line end; empty for the others.
-  std::string replacement;
+  // For the kinds `format` mends: the line as it writes it; empty for the
+  // others.
+  MendedLine replacement;
 };
 
 // The warnings for a text source given exactly as read from a file, in line
@@ -72,7 +105,9 @@ Result<std::vector<Warning>> lint(std::string_view text);
 // so no data changes). Every other byte stays as it is; a rewritten line ends
 // like the first line of the text. Fails with the fault compiling gives when
 // the text is blank, its first line has no place for the root's brace, or its
-// brackets do not balance.
+// brackets do not balance; and with an indentation fault at the first line
+// with data it would indent by more than its length and kMostSpacesFormatAdds,
+// its reason saying so.
 Result<std::string> format(std::string_view text);
 
 // True for the kinds `format` mends.

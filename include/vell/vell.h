@@ -223,7 +223,9 @@ typedef struct vell_warning {
   vell_string message; /* what will be read and what to write instead; owned by the list */
   int mended_by_format;
   /* The line as format writes it, without a line end, where format mends
-   * it; empty otherwise. Owned by the list. */
+   * it and its indentation is at most 48 spaces (16 levels); empty
+   * otherwise (vell_warnings_mended gives every mended line). Owned by the
+   * list. */
   vell_string replacement;
 } vell_warning;
 
@@ -245,6 +247,12 @@ vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, v
 size_t vell_warnings_count(const vell_warnings* warnings);
 /* The warning at `index`: 1 and `*warning` filled, or 0 past the end. */
 int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning* warning);
+/* The line format writes for the warning at `index`, in two parts: its
+ * indentation as a count of spaces and what follows it (owned by the list).
+ * 1, or 0 past the end or where format mends nothing. A deeply nested text's
+ * list stays as small as the text: the spaces are never stored. */
+int vell_warnings_mended(const vell_warnings* warnings, size_t index, uint64_t* indent,
+                         vell_string* content);
 void vell_warnings_free(vell_warnings* warnings);
 
 /* The text with every indentation, separator and terminator slip rewritten as

@@ -29,7 +29,9 @@ struct Diagnostic {
   py::object line;
   py::object column;
   py::object position;
-  py::object replacement;  // the mended line, for the kinds format mends
+  // The mended line, for the kinds format mends, kept as lint gives it: its
+  // spaces are written out only when `replacement` is read.
+  std::optional<MendedLine> mended;
 };
 
 py::object placeOrNone(std::uint64_t place) {
@@ -37,14 +39,14 @@ py::object placeOrNone(std::uint64_t place) {
 }
 
 Diagnostic fromWarning(const Warning& warning) {
-  return Diagnostic{std::string(warningKindName(warning.kind)),
-                    "warning",
-                    warning.message,
-                    placeOrNone(warning.line),
-                    placeOrNone(warning.column),
-                    placeOrNone(warning.position),
-                    warning.replacement.empty() ? py::object(py::none())
-                                                : py::object(py::bytes(warning.replacement))};
+  return Diagnostic{
+      std::string(warningKindName(warning.kind)),
+      "warning",
+      warning.message,
+      placeOrNone(warning.line),
+      placeOrNone(warning.column),
+      placeOrNone(warning.position),
+      warning.replacement.empty() ? std::nullopt : std::optional<MendedLine>(warning.replacement)};
 }
 
 Diagnostic fromFault(const Fault& fault) {
@@ -54,7 +56,7 @@ Diagnostic fromFault(const Fault& fault) {
                     placeOrNone(fault.line()),
                     py::none(),
                     placeOrNone(faultPosition(fault)),
-                    py::none()};
+                    std::nullopt};
 }
 
 // Runs `work` on the bytes of `data` with the interpreter lock let go.
@@ -102,9 +104,14 @@ void addChecks(py::module_& module) {
       .def_readonly("line", &Diagnostic::line)
       .def_readonly("column", &Diagnostic::column)
       .def_readonly("position", &Diagnostic::position)
-      .def_readonly("replacement", &Diagnostic::replacement,
-                    "The line as format writes it (bytes, without a line end) where\n"
-                    "format mends it; None otherwise.")
+      .def_property_readonly(
+          "replacement",
+          [](const Diagnostic& self) {
+            return self.mended ? py::object(py::bytes(self.mended->text()))
+                               : py::object(py::none());
+          },
+          "The line as format writes it (bytes, without a line end) where\n"
+          "format mends it; None otherwise.")
       .def("__repr__", [](const Diagnostic& self) {
         return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
                py::repr(py::str(self.message)).cast<std::string>() + ">";

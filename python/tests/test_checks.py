@@ -71,3 +71,19 @@ def test_a_damaged_file_is_a_finding_of_check_and_an_error_of_verify():
     with pytest.raises(vell.Error) as caught:
         vell.verify(damaged)
     assert caught.value.kind == "damaged_pool_start"
+
+
+def test_a_deep_texts_mended_lines_are_written_out_only_when_read():
+    # 30000 unindented levels: each warning keeps its mended line as a count
+    # of spaces and the content, written out when replacement is read.
+    depth = 30000
+    text = b"XMLB r {\n" + b"g {\n" * depth + b"}\n" * depth + b"}\n"
+    found = vell.lint(text)
+    assert len(found) == depth
+    assert sum(len(d.message) for d in found) < 40 * len(text)
+    assert found[1].replacement == b" " * 6 + b"g {"
+    assert found[-1].replacement == b" " * (3 * depth) + b"g {"
+    assert found[-1].message.endswith('write "g {" indented 3 x 30000 spaces')
+    with pytest.raises(vell.Error) as refused:
+        vell.format(text)
+    assert (refused.value.kind, refused.value.line) == ("indentation", 103)

@@ -42,6 +42,56 @@ static char* readFile(const char* path, size_t* size) {
   return bytes;
 }
 
+/* A text nested 30000 groups deep with no indentation: its warnings hold a
+ * fixed multiple of its bytes (each once held its mended line of 3 spaces a
+ * level), every mended line is still given whole by its parts, and format
+ * refuses it at line 103, the first it would indent more than 300 spaces
+ * past the line's own length. */
+static void deepNesting(void) {
+  enum { kDepth = 30000 };
+  size_t size = 0, i, held = 0;
+  char* text = (char*)malloc(9 + 6 * (size_t)kDepth + 2);
+  vell_warnings* warnings = NULL;
+  vell_warning warning;
+  vell_bytes formatted;
+  vell_fault fault;
+  uint64_t indent = 0;
+  vell_string content;
+  if (!text) return;
+  memcpy(text, "XMLB r {\n", 9);
+  size = 9;
+  for (i = 0; i < kDepth; ++i, size += 4) memcpy(text + size, "g {\n", 4);
+  for (i = 0; i < kDepth; ++i, size += 2) memcpy(text + size, "}\n", 2);
+  memcpy(text + size, "}\n", 2);
+  size += 2;
+
+  CHECK(vell_lint(text, size, &warnings, &fault) == VELL_OK, "a deep text lints");
+  CHECK(vell_warnings_count(warnings) == kDepth, "each opening line");
+  for (i = 0; vell_warnings_get(warnings, i, &warning); ++i) {
+    held += warning.message.size + warning.replacement.size;
+  }
+  CHECK(held < 40 * size, "the warnings hold a fixed multiple of the text");
+  CHECK(vell_warnings_get(warnings, 1, &warning) && warning.line == 3 &&
+            same(warning.replacement, "      g {"),
+        "a shallow mended line whole");
+  CHECK(vell_warnings_mended(warnings, 1, &indent, &content) && indent == 6 &&
+            same(content, "g {"),
+        "and in its parts");
+  CHECK(vell_warnings_get(warnings, kDepth - 1, &warning) && warning.line == kDepth + 1 &&
+            warning.mended_by_format && warning.replacement.size == 0,
+        "a deep one not written out");
+  CHECK(vell_warnings_mended(warnings, kDepth - 1, &indent, &content) &&
+            indent == 3 * (uint64_t)kDepth && same(content, "g {"),
+        "but given in its parts");
+  CHECK(!vell_warnings_mended(warnings, kDepth, &indent, &content), "past the last warning");
+  vell_warnings_free(warnings);
+
+  CHECK(vell_format(text, size, &formatted, &fault) == VELL_INDENTATION && fault.line == 103 &&
+            formatted.data == NULL,
+        "format refuses to indent it");
+  free(text);
+}
+
 /* The shipped example compiles and decompiles back to its own bytes; the
  * binary is recognised by its header and the text is not. */
 static void roundTrip(const char* examplePath) {
@@ -602,6 +652,7 @@ int main(int argc, char** argv) {
   document(argv[2]);
   manyAttributes();
   safeEditing(argv[1]);
+  deepNesting();
   strictReading(argv[1]);
   loadByName(argv[2]);
   outputNames();

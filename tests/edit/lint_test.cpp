@@ -40,7 +40,7 @@ TEST(Lint, AWarningFormatMendsCarriesTheLineFormatWrites) {
     const Result<std::vector<Warning>> warnings = lint(slipText(slip.line, slip.opens));
     ASSERT_TRUE(warnings);
     ASSERT_EQ(warnings->size(), 1u);
-    EXPECT_EQ(warnings->front().replacement, formatMends(*slip.kind) ? slip.formatted : "");
+    EXPECT_EQ(warnings->front().replacement.text(), formatMends(*slip.kind) ? slip.formatted : "");
   }
 }
 
