@@ -24,7 +24,7 @@ std::vector<std::string_view> linesWithEnds(std::string_view text) {
 
 std::optional<Json> formattingEdits(const Document& document, PositionUnits units,
                                     std::string& refusal) {
-  Result<std::string> formatted = format(document.text);
+  const Result<std::string>& formatted = document.analysis.formatted(document.text);
   if (!formatted) {
     const Fault& fault = formatted.fault();
     // In the server's own words; the diagnostics carry the fault's message.

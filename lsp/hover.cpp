@@ -67,7 +67,7 @@ std::string describe(const Outline& tree, const OutlineLine& line) {
 }  // namespace
 
 Json hover(const Document& document, PositionUnits units, Position position) {
-  Result<Outline> found = outline(document.text);
+  const Result<Outline>& found = document.analysis.outline(document.text);
   if (!found || position.line >= found->lines.size()) return nullptr;
   const std::string_view content =
       withoutCarriageReturn(document.lines.line(document.text, std::size_t(position.line)));

@@ -60,7 +60,7 @@ void Dispatcher::handle(std::string_view body, Outbox& out) const {
                                               std::to_string(kMaxJsonDepth) + " levels"});
     return;
   }
-  const Json message = Json::parse(body.begin(), body.end(), nullptr, false);
+  Json message = Json::parse(body.begin(), body.end(), nullptr, false);
   if (message.is_discarded()) {
     out.fail(nullptr, {error::parseError, "the message is not JSON"});
     return;
@@ -68,7 +68,7 @@ void Dispatcher::handle(std::string_view body, Outbox& out) const {
   dispatch(message, out);
 }
 
-void Dispatcher::dispatch(const Json& message, Outbox& out) const {
+void Dispatcher::dispatch(Json& message, Outbox& out) const {
   if (!message.is_object()) {
     out.fail(nullptr, {error::invalidRequest, "a message is one JSON object"});
     return;
@@ -90,7 +90,8 @@ void Dispatcher::dispatch(const Json& message, Outbox& out) const {
   }
   const std::string& method = methodAt->get_ref<const std::string&>();
   const auto paramsAt = message.find("params");
-  const Json params = paramsAt != message.end() ? *paramsAt : Json::object();
+  // Moved, not copied: a document's whole text may be in it.
+  Json params = paramsAt != message.end() ? std::move(*paramsAt) : Json::object();
   if (gate_) {
     if (std::optional<RpcError> refused = gate_(method, hasId)) {
       if (hasId) out.fail(id, *refused);
@@ -98,6 +99,7 @@ void Dispatcher::dispatch(const Json& message, Outbox& out) const {
     }
   }
   try {
+    if (hasId && beforeRequest_) beforeRequest_(out);
     if (hasId) {
       const auto handler = requests_.find(method);
       if (handler == requests_.end()) {

@@ -17,21 +17,32 @@ void send(std::FILE* out, const std::string& body) {
 
 int runLanguageServer(std::FILE* in, std::FILE* out) {
   Server server;
-  StreamSource source(in);
+  DescriptorSource source(fileno(in));
+  FrameReader frames(source);
   for (;;) {
-    const Frame next = readFrame(source);
-    if (next.status == Frame::Status::end) break;
-    if (next.status == Frame::Status::malformed) {
-      Outbox outbox;
-      outbox.fail(nullptr, {error::parseError, "malformed frame: " + next.problem});
-      for (const std::string& body : outbox.take()) send(out, body);
-    } else {
-      for (const std::string& body : server.handle(next.body)) send(out, body);
+    {
+      const Frame next = frames.next();
+      if (next.status == Frame::Status::end) break;
+      if (next.status == Frame::Status::malformed) {
+        Outbox outbox;
+        outbox.fail(nullptr, {error::parseError, "malformed frame: " + next.problem});
+        for (const std::string& body : outbox.take()) send(out, body);
+      } else {
+        for (const std::string& body : server.handle(next.body)) send(out, body);
+      }
     }
-    std::fflush(out);
-    if (server.exited()) return server.exitStatus();
+    if (server.exited()) {
+      std::fflush(out);
+      return server.exitStatus();
+    }
+    // Changes already waiting are applied before any document is checked again.
+    if (!source.ready()) {
+      for (const std::string& body : server.settle()) send(out, body);
+      std::fflush(out);
+    }
   }
   // The input closed without `exit`.
+  std::fflush(out);
   return 1;
 }
 
