@@ -69,6 +69,9 @@ def main():
           "params": {"textDocument": {"uri": uri, "languageId": "vell", "version": 1, "text": text}}})
     until_diagnostics(server.stdout, 1)
     open_peak = memory_mb(server.pid, "VmHWM")
+    # From here the peak is the keystrokes' own (writing 5 resets it).
+    with open("/proc/%d/clear_refs" % server.pid, "w") as f:
+        f.write("5")
 
     def keystroke(version):
         line = lines // 2
@@ -103,8 +106,9 @@ def main():
     server.wait(timeout=60)
 
     size = len(text) / (1 << 20)
-    print("| text | lines | keystroke: processor (min / max of 5) | peak RSS after opening "
-          "| peak RSS | RSS at the end | %d keystrokes at once: diagnostics sent, processor, wall |" % burst)
+    print("| text | lines | keystroke: processor (min / max of 5) | peak RSS opening it "
+          "| peak RSS over the keystrokes | RSS at the end "
+          "| %d keystrokes at once: diagnostics sent, processor, wall |" % burst)
     print("|---|---|---|---|---|---|---|")
     print("| %.0f MB | %d | %.2f s / %.2f s | %.0f MB (%.1fx) | %.0f MB (%.1fx) | %.0f MB (%.1fx) "
           "| %d, %.2f s, %.2f s |"

@@ -9,7 +9,8 @@ namespace {
 
 bool wanted(const Json& params, std::string_view kind) {
   const Json* only = nullptr;
-  if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
+  if (const auto context = params.find("context");
+      context != params.end() && context->is_object()) {
     if (const auto found = context->find("only"); found != context->end() && found->is_array()) {
       only = &*found;
     }

@@ -48,8 +48,8 @@ Position positionFrom(const Json& position) {
   const auto number = [&](const char* name) -> std::uint64_t {
     const Json& value = position.at(name);
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
-      throw RpcError{error::invalidParams, std::string("a position's ") + name +
-                                               " must be a number, 0 or more"};
+      throw RpcError{error::invalidParams,
+                     std::string("a position's ") + name + " must be a number, 0 or more"};
     }
     return value.get<std::uint64_t>();
   };

@@ -33,8 +33,8 @@ class DocumentStore {
  public:
   void open(const std::string& uri, std::string text, std::int64_t version);
   // Applies the changes in order; false when the document is not open.
-  bool change(const std::string& uri, const std::vector<TextChange>& changes,
-              std::int64_t version, PositionUnits units);
+  bool change(const std::string& uri, const std::vector<TextChange>& changes, std::int64_t version,
+              PositionUnits units);
   void close(const std::string& uri);
   const Document* find(const std::string& uri) const;
 

@@ -42,8 +42,9 @@ std::optional<Json> formattingEdits(const Document& document, PositionUnits unit
     // Not expected; the whole text then.
     const std::size_t last = document.lines.count() - 1;
     const std::string_view lastLine = document.lines.line(document.text, last);
-    edits.push_back(Json{{"range", rangeJson(0, 0, last, unitsIn(lastLine, lastLine.size(), units))},
-                         {"newText", *formatted}});
+    edits.push_back(
+        Json{{"range", rangeJson(0, 0, last, unitsIn(lastLine, lastLine.size(), units))},
+             {"newText", *formatted}});
     return edits;
   }
   for (std::size_t i = 0; i < before.size(); ++i) {

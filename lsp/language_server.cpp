@@ -1,5 +1,9 @@
 #include "language_server.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "framing.hpp"
 #include "json_rpc.hpp"
 #include "server.hpp"
@@ -16,6 +20,14 @@ void send(std::FILE* out, const std::string& body) {
 }  // namespace
 
 int runLanguageServer(std::FILE* in, std::FILE* out) {
+#if defined(__GLIBC__)
+  // A document's text, a frame's body and a check's tables are large and
+  // short-lived: each is given back when freed. glibc's own policy would
+  // raise these limits as such blocks come and go, and keep tens of
+  // megabytes it no longer needs in use for as long as the server runs.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
+#endif
   Server server;
   DescriptorSource source(fileno(in));
   FrameReader frames(source);

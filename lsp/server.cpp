@@ -70,17 +70,16 @@ void Server::registerLifecycle() {
     if (!params.is_object()) throw RpcError{error::invalidParams, "initialize takes an object"};
     units_ = offersUtf8(params) ? PositionUnits::utf8 : PositionUnits::utf16;
     initialized_ = true;
-    return Json{
-        {"capabilities",
-         Json{{"positionEncoding", units_ == PositionUnits::utf8 ? "utf-8" : "utf-16"},
-              {"textDocumentSync", Json{{"openClose", true}, {"change", 2}}},
-              {"documentFormattingProvider", true},
-              {"codeActionProvider",
-               Json{{"codeActionKinds", Json::array({"quickfix", "source.fixAll.vell"})}}},
-              {"documentSymbolProvider", true},
-              {"foldingRangeProvider", true},
-              {"hoverProvider", true}}},
-        {"serverInfo", Json{{"name", "vell"}, {"version", kVersionText}}}};
+    return Json{{"capabilities",
+                 Json{{"positionEncoding", units_ == PositionUnits::utf8 ? "utf-8" : "utf-16"},
+                      {"textDocumentSync", Json{{"openClose", true}, {"change", 2}}},
+                      {"documentFormattingProvider", true},
+                      {"codeActionProvider",
+                       Json{{"codeActionKinds", Json::array({"quickfix", "source.fixAll.vell"})}}},
+                      {"documentSymbolProvider", true},
+                      {"foldingRangeProvider", true},
+                      {"hoverProvider", true}}},
+                {"serverInfo", Json{{"name", "vell"}, {"version", kVersionText}}}};
   });
   dispatcher_.onNotification("initialized", [](const Json&, Outbox&) {});
   dispatcher_.onRequest("shutdown", [this](const Json&, Outbox&) {
@@ -151,8 +150,9 @@ void Server::markPending(const std::string& uri) {
 void Server::publish(const std::string& uri, Outbox& out) const {
   const Document* found = documents_.find(uri);
   if (!found) return;
-  out.notify("textDocument/publishDiagnostics",
-             Json{{"uri", uri}, {"version", found->version}, {"diagnostics", diagnostics(*found, units_)}});
+  out.notify("textDocument/publishDiagnostics", Json{{"uri", uri},
+                                                     {"version", found->version},
+                                                     {"diagnostics", diagnostics(*found, units_)}});
 }
 
 }  // namespace vell::lsp

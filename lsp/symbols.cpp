@@ -47,12 +47,12 @@ Json documentSymbols(const Document& document, PositionUnits units) {
   for (const OutlineAttribute& attribute : tree.attributes) {
     const std::uint64_t line = attribute.line - 1;
     Json range = lineRange(document, units, line, line);
-    children[attribute.group].emplace_back(
-        line, Json{{"name", shownName(attribute.key, "(empty key)")},
-                   {"detail", attribute.value},
-                   {"kind", kSymbolProperty},
-                   {"range", range},
-                   {"selectionRange", range}});
+    children[attribute.group].emplace_back(line,
+                                           Json{{"name", shownName(attribute.key, "(empty key)")},
+                                                {"detail", attribute.value},
+                                                {"kind", kSymbolProperty},
+                                                {"range", range},
+                                                {"selectionRange", range}});
   }
   Json root;
   // A child's index is above its parent's: the deepest are done first.

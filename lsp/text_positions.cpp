@@ -53,8 +53,9 @@ std::uint64_t TextLines::seed(std::string_view text, std::size_t from, std::size
 
 std::size_t TextLines::startOf(std::string_view text, std::uint64_t index) const {
   if (index > feeds_) return std::string_view::npos;
-  auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), index,
-                                [](std::uint64_t line, const Checkpoint& c) { return line < c.line; });
+  auto after =
+      std::upper_bound(checkpoints_.begin(), checkpoints_.end(), index,
+                       [](std::uint64_t line, const Checkpoint& c) { return line < c.line; });
   Checkpoint from = *(after - 1);
   if (recent_.line <= index && recent_.line >= from.line) from = recent_;
   std::size_t at = from.start;
@@ -115,7 +116,8 @@ std::uint64_t unitsIn(std::string_view line, std::size_t bytes, PositionUnits un
 }
 
 std::size_t bytesFor(std::string_view line, std::uint64_t units, PositionUnits positionUnits) {
-  if (positionUnits == PositionUnits::utf8) return units < line.size() ? std::size_t(units) : line.size();
+  if (positionUnits == PositionUnits::utf8)
+    return units < line.size() ? std::size_t(units) : line.size();
   std::size_t at = 0;
   std::uint64_t count = 0;
   while (at < line.size() && count < units) {

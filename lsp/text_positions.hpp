@@ -58,8 +58,8 @@ class TextLines {
   // Appends a checkpoint for every kLinesBetweenCheckpoints-th line that
   // starts in text[from, end), counting from `line`, the line at `from`;
   // the line feeds seen.
-  static std::uint64_t seed(std::string_view text, std::size_t from, std::size_t to, std::uint64_t line,
-                   std::vector<Checkpoint>& into);
+  static std::uint64_t seed(std::string_view text, std::size_t from, std::size_t to,
+                            std::uint64_t line, std::vector<Checkpoint>& into);
 
   std::vector<Checkpoint> checkpoints_{Checkpoint{0, 0}};
   std::uint64_t feeds_ = 0;
