@@ -53,7 +53,8 @@ int runLanguageServer(std::FILE* in, std::FILE* out) {
       std::fflush(out);
     }
   }
-  // The input closed without `exit`.
+  // The input closed without `exit`: what is pending is still sent.
+  for (const std::string& body : server.settle()) send(out, body);
   std::fflush(out);
   return 1;
 }
