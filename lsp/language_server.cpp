@@ -29,7 +29,11 @@ int runLanguageServer(std::FILE* in, std::FILE* out) {
   mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
   Server server;
+#ifdef _WIN32
+  DescriptorSource source(_fileno(in));
+#else
   DescriptorSource source(fileno(in));
+#endif
   FrameReader frames(source);
   for (;;) {
     {
