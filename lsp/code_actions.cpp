@@ -62,9 +62,9 @@ Json codeActions(const std::string& uri, const Document& document, PositionUnits
   const std::uint64_t first = positionFrom(range.at("start")).line;
   const std::uint64_t last = positionFrom(range.at("end")).line;
   if (wanted(params, "quickfix")) {
-    Result<std::vector<Warning>> found = lint(document.text);
+    const Result<Findings>& found = document.analysis.findings(document.text);
     if (found) {
-      for (const Warning& warning : *found) {
+      for (const Warning& warning : found->warnings) {
         if (warning.replacement.empty() || warning.line == 0) continue;
         const std::uint64_t line = warning.line - 1;
         if (line < first || line > last) continue;

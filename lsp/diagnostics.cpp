@@ -30,13 +30,13 @@ std::string faultMessage(const Fault& fault) {
 
 Json diagnostics(const Document& document, PositionUnits units) {
   Json out = Json::array();
-  Result<Findings> found = check(document.text);
+  const Result<Findings>& found = document.analysis.findings(document.text);
   if (!found) {
     out.push_back(diagnostic(rangeJson(0, 0, 0, 0), kError, found.fault().kindName(),
                              found.fault().message()));
     return out;
   }
-  std::optional<Fault>& fault = found->fault;
+  const std::optional<Fault>& fault = found->fault;
   bool faultShown = !fault;
   for (const Warning& warning : found->warnings) {
     // In line order, the fault before the warnings of later lines.

@@ -1,5 +1,6 @@
 #include "documents.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vell::lsp {
@@ -9,6 +10,7 @@ void DocumentStore::open(const std::string& uri, std::string text, std::int64_t 
   document.text = std::move(text);
   document.version = version;
   document.lines = TextLines(document.text);
+  document.analysis.clear();
 }
 
 bool DocumentStore::change(const std::string& uri, const std::vector<TextChange>& changes,
@@ -19,15 +21,19 @@ bool DocumentStore::change(const std::string& uri, const std::vector<TextChange>
   for (const TextChange& change : changes) {
     if (!change.range) {
       document.text = change.text;
-    } else {
-      std::size_t begin = document.lines.offset(document.text, change.range->first, units);
-      std::size_t end = document.lines.offset(document.text, change.range->second, units);
-      if (end < begin) std::swap(begin, end);
-      document.text.replace(begin, end - begin, change.text);
+      document.lines = TextLines(document.text);
+      continue;
     }
-    document.lines = TextLines(document.text);
+    std::size_t begin = document.lines.offset(document.text, change.range->first, units);
+    std::size_t end = document.lines.offset(document.text, change.range->second, units);
+    if (end < begin) std::swap(begin, end);
+    const std::string_view removed = std::string_view(document.text).substr(begin, end - begin);
+    const auto removedFeeds = std::uint64_t(std::count(removed.begin(), removed.end(), '\n'));
+    document.text.replace(begin, end - begin, change.text);
+    document.lines.replaced(document.text, begin, end - begin, removedFeeds, change.text.size());
   }
   document.version = version;
+  document.analysis.clear();
   return true;
 }
 
@@ -42,8 +48,8 @@ Position positionFrom(const Json& position) {
   const auto number = [&](const char* name) -> std::uint64_t {
     const Json& value = position.at(name);
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
-      throw RpcError{error::invalidParams, std::string("a position's ") + name +
-                                               " must be a number, 0 or more"};
+      throw RpcError{error::invalidParams,
+                     std::string("a position's ") + name + " must be a number, 0 or more"};
     }
     return value.get<std::uint64_t>();
   };

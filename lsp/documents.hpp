@@ -1,7 +1,7 @@
 #pragma once
 // The open documents, by URI, as the client last sent them: whole on
 // opening, then changed in place by each edit (a range and its new text) or
-// replaced whole.
+// replaced whole, each with the analysis of its current version.
 
 #include <cstdint>
 #include <map>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis.hpp"
 #include "json_rpc.hpp"
 #include "text_positions.hpp"
 
@@ -18,6 +19,8 @@ struct Document {
   std::string text;
   std::int64_t version = 0;
   TextLines lines;
+  // A cache: made by the features that read it, cleared by every change.
+  mutable Analysis analysis;
 };
 
 // An edit as the client sends it: `range` absent replaces the whole text.
@@ -30,8 +33,8 @@ class DocumentStore {
  public:
   void open(const std::string& uri, std::string text, std::int64_t version);
   // Applies the changes in order; false when the document is not open.
-  bool change(const std::string& uri, const std::vector<TextChange>& changes,
-              std::int64_t version, PositionUnits units);
+  bool change(const std::string& uri, const std::vector<TextChange>& changes, std::int64_t version,
+              PositionUnits units);
   void close(const std::string& uri);
   const Document* find(const std::string& uri) const;
 

@@ -24,7 +24,7 @@ std::vector<std::string_view> linesWithEnds(std::string_view text) {
 
 std::optional<Json> formattingEdits(const Document& document, PositionUnits units,
                                     std::string& refusal) {
-  Result<std::string> formatted = format(document.text);
+  const Result<std::string>& formatted = document.analysis.formatted(document.text);
   if (!formatted) {
     const Fault& fault = formatted.fault();
     // In the server's own words; the diagnostics carry the fault's message.
@@ -43,8 +43,9 @@ std::optional<Json> formattingEdits(const Document& document, PositionUnits unit
     // Not expected; the whole text then.
     const std::size_t last = document.lines.count() - 1;
     const std::string_view lastLine = document.lines.line(document.text, last);
-    edits.push_back(Json{{"range", rangeJson(0, 0, last, unitsIn(lastLine, lastLine.size(), units))},
-                         {"newText", *formatted}});
+    edits.push_back(
+        Json{{"range", rangeJson(0, 0, last, unitsIn(lastLine, lastLine.size(), units))},
+             {"newText", *formatted}});
     return edits;
   }
   for (std::size_t i = 0; i < before.size(); ++i) {

@@ -12,7 +12,7 @@
 
 namespace vell::lsp {
 
-// Where frames are read from: a stream, or bytes in memory (tests, fuzzing).
+// Where frames are read from: a file descriptor, or bytes in memory (tests, fuzzing).
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -20,18 +20,26 @@ class ByteSource {
   virtual int get() = 0;
   // Up to `size` bytes; fewer only at the end.
   virtual std::size_t read(char* into, std::size_t size) = 0;
+  // True when a byte can be had without waiting for the client.
+  virtual bool ready() = 0;
 };
 
-class StreamSource : public ByteSource {
+// Reads a file descriptor through a buffer of its own, so that what is
+// already waiting can be told apart from what is still to come.
+class DescriptorSource : public ByteSource {
  public:
-  explicit StreamSource(std::FILE* stream) : stream_(stream) {}
-  int get() override { return std::fgetc(stream_); }
-  std::size_t read(char* into, std::size_t size) override {
-    return std::fread(into, 1, size, stream_);
-  }
+  explicit DescriptorSource(int descriptor) : descriptor_(descriptor) {}
+  int get() override;
+  std::size_t read(char* into, std::size_t size) override;
+  bool ready() override;
 
  private:
-  std::FILE* stream_;
+  bool fill();
+  int descriptor_;
+  char buffer_[1 << 16];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
 };
 
 class MemorySource : public ByteSource {
@@ -39,6 +47,7 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   int get() override;
   std::size_t read(char* into, std::size_t size) override;
+  bool ready() override { return at_ < bytes_.size(); }
 
  private:
   std::string_view bytes_;
@@ -55,9 +64,30 @@ struct Frame {
 // The largest body taken; a longer one is skipped as malformed.
 inline constexpr std::size_t kMaxBodyBytes = std::size_t(256) << 20;
 
-// Reads the next frame. `end` when the input ends before a frame begins or
-// inside one.
-Frame readFrame(ByteSource& source);
+// Cuts frames from a source. A body is stored as its bytes arrive, never
+// set aside in advance for the length a header claims. A refused frame
+// whose length is known (a body past kMaxBodyBytes, a header block too long
+// or holding a line it cannot read) has its body read and dropped. A frame
+// whose length cannot be known (no Content-Length, or one that is no
+// decimal number) leaves its body, if any, in the way: the reader then
+// drops bytes up to the next "Content-Length:" that starts a header line or
+// follows the dropped body directly, and takes the next frame from there.
+class FrameReader {
+ public:
+  explicit FrameReader(ByteSource& source) : source_(source) {}
+
+  // The next frame; `end` when the input ends before a frame begins or
+  // inside one.
+  Frame next();
+
+ private:
+  bool findNextHeader();
+  ByteSource& source_;
+  // The header block read last had no length: its body must be passed over.
+  bool lost_ = false;
+  // Bytes of a header line already consumed while finding it again.
+  std::string carried_;
+};
 
 // The frame that carries `body`.
 std::string frame(std::string_view body);

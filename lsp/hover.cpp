@@ -42,7 +42,8 @@ std::string describe(const Outline& tree, const OutlineLine& line) {
     case LineRole::opening: {
       const OutlineGroup& group = tree.groups[line.index];
       std::string text = std::string(line.role == LineRole::root ? "root group" : "group") +
-                         "\nname: " + quotedText(group.name) + "\npath: " + pathText(tree, line.index);
+                         "\nname: " + quotedText(group.name) +
+                         "\npath: " + pathText(tree, line.index);
       text += group.closingLine != 0 ? "\nclosed on line " + std::to_string(group.closingLine)
                                      : std::string("\nnever closed");
       return text;
@@ -54,8 +55,8 @@ std::string describe(const Outline& tree, const OutlineLine& line) {
     }
     case LineRole::attribute: {
       const OutlineAttribute& attribute = tree.attributes[line.index];
-      return "attribute of " + pathText(tree, attribute.group) + "\nkey: " +
-             quotedText(attribute.key) + "\nvalue: " + quotedText(attribute.value);
+      return "attribute of " + pathText(tree, attribute.group) +
+             "\nkey: " + quotedText(attribute.key) + "\nvalue: " + quotedText(attribute.value);
     }
     case LineRole::note: return "a note: the reader ignores this line";
     case LineRole::ignored: return "the reader ignores this line";
@@ -67,7 +68,7 @@ std::string describe(const Outline& tree, const OutlineLine& line) {
 }  // namespace
 
 Json hover(const Document& document, PositionUnits units, Position position) {
-  Result<Outline> found = outline(document.text);
+  const Result<Outline>& found = document.analysis.outline(document.text);
   if (!found || position.line >= found->lines.size()) return nullptr;
   const std::string_view content =
       withoutCarriageReturn(document.lines.line(document.text, std::size_t(position.line)));

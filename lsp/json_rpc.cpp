@@ -4,6 +4,76 @@
 
 namespace vell::lsp {
 
+namespace {
+
+// Builds the parsed value as nlohmann's own builder does, but moves each
+// string out of the lexer instead of copying it: a document's whole text
+// then exists twice while its message is parsed (the body and the value),
+// not three times.
+class MovingBuilder {
+ public:
+  explicit MovingBuilder(Json& root) : root_(root) {}
+
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(Json::number_integer_t value) { return place(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return place(value); }
+  bool string(Json::string_t& value) { return place(std::move(value)); }
+  bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool key(Json::string_t& name) {
+    member_ = &(*open_.back())[std::move(name)];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+ private:
+  Json* put(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    if (open_.back()->is_array()) {
+      open_.back()->push_back(std::move(value));
+      return &open_.back()->back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool place(Json value) {
+    put(std::move(value));
+    return true;
+  }
+  bool open(Json container) {
+    open_.push_back(put(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;
+  Json* member_ = nullptr;
+};
+
+// The body as JSON; discarded when it is none.
+Json parseMoving(std::string_view body) {
+  Json value;
+  MovingBuilder builder(value);
+  if (!Json::sax_parse(body.begin(), body.end(), &builder)) return Json(Json::value_t::discarded);
+  return value;
+}
+
+}  // namespace
+
 std::string dumpJson(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -60,7 +130,7 @@ void Dispatcher::handle(std::string_view body, Outbox& out) const {
                                               std::to_string(kMaxJsonDepth) + " levels"});
     return;
   }
-  const Json message = Json::parse(body.begin(), body.end(), nullptr, false);
+  Json message = parseMoving(body);
   if (message.is_discarded()) {
     out.fail(nullptr, {error::parseError, "the message is not JSON"});
     return;
@@ -68,7 +138,7 @@ void Dispatcher::handle(std::string_view body, Outbox& out) const {
   dispatch(message, out);
 }
 
-void Dispatcher::dispatch(const Json& message, Outbox& out) const {
+void Dispatcher::dispatch(Json& message, Outbox& out) const {
   if (!message.is_object()) {
     out.fail(nullptr, {error::invalidRequest, "a message is one JSON object"});
     return;
@@ -90,7 +160,8 @@ void Dispatcher::dispatch(const Json& message, Outbox& out) const {
   }
   const std::string& method = methodAt->get_ref<const std::string&>();
   const auto paramsAt = message.find("params");
-  const Json params = paramsAt != message.end() ? *paramsAt : Json::object();
+  // Moved, not copied: a document's whole text may be in it.
+  Json params = paramsAt != message.end() ? std::move(*paramsAt) : Json::object();
   if (gate_) {
     if (std::optional<RpcError> refused = gate_(method, hasId)) {
       if (hasId) out.fail(id, *refused);
@@ -98,6 +169,7 @@ void Dispatcher::dispatch(const Json& message, Outbox& out) const {
     }
   }
   try {
+    if (hasId && beforeRequest_) beforeRequest_(out);
     if (hasId) {
       const auto handler = requests_.find(method);
       if (handler == requests_.end()) {

@@ -7,12 +7,11 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vell::lsp {
 
@@ -50,7 +49,8 @@ class Dispatcher {
   // A handler throws RpcError for a fault it names; nlohmann's exceptions
   // (a parameter missing or of the wrong type) answer invalidParams.
   using RequestHandler = std::function<Json(const Json& params, Outbox& out)>;
-  using NotificationHandler = std::function<void(const Json& params, Outbox& out)>;
+  // A notification's handler may take what it needs out of its parameters.
+  using NotificationHandler = std::function<void(Json& params, Outbox& out)>;
   // Asked before each message is handled: an error refuses a request (a
   // refused notification is dropped).
   using Gate = std::function<std::optional<RpcError>(const std::string& method, bool isRequest)>;
@@ -58,16 +58,19 @@ class Dispatcher {
   void onRequest(std::string method, RequestHandler handler);
   void onNotification(std::string method, NotificationHandler handler);
   void setGate(Gate gate) { gate_ = std::move(gate); }
+  // Run before each request that passed the gate is handled.
+  void setBeforeRequest(std::function<void(Outbox& out)> hook) { beforeRequest_ = std::move(hook); }
 
   // Handles one message body; whatever it needs to send goes to `out`.
   void handle(std::string_view body, Outbox& out) const;
 
  private:
-  void dispatch(const Json& message, Outbox& out) const;
+  void dispatch(Json& message, Outbox& out) const;
 
   std::map<std::string, RequestHandler, std::less<>> requests_;
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
   Gate gate_;
+  std::function<void(Outbox& out)> beforeRequest_;
 };
 
 // Deeper JSON than this is refused before it is parsed.

@@ -1,5 +1,7 @@
 #include "server.hpp"
 
+#include <algorithm>
+
 #include "features.hpp"
 #include "vell/version.hpp"
 
@@ -39,6 +41,7 @@ Server::Server() {
     if (shutdown_ && isRequest) return RpcError{error::invalidRequest, "the server is shut down"};
     return std::nullopt;
   });
+  dispatcher_.setBeforeRequest([this](Outbox& out) { publishPending(out); });
   registerLifecycle();
   registerDocuments();
   registerFeatures();
@@ -50,22 +53,33 @@ std::vector<std::string> Server::handle(std::string_view body) {
   return out.take();
 }
 
+std::vector<std::string> Server::settle() {
+  Outbox out;
+  publishPending(out);
+  return out.take();
+}
+
+void Server::publishPending(Outbox& out) {
+  std::vector<std::string> uris = std::move(pending_);
+  pending_.clear();
+  for (const std::string& uri : uris) publish(uri, out);
+}
+
 void Server::registerLifecycle() {
   dispatcher_.onRequest("initialize", [this](const Json& params, Outbox&) {
     if (!params.is_object()) throw RpcError{error::invalidParams, "initialize takes an object"};
     units_ = offersUtf8(params) ? PositionUnits::utf8 : PositionUnits::utf16;
     initialized_ = true;
-    return Json{
-        {"capabilities",
-         Json{{"positionEncoding", units_ == PositionUnits::utf8 ? "utf-8" : "utf-16"},
-              {"textDocumentSync", Json{{"openClose", true}, {"change", 2}}},
-              {"documentFormattingProvider", true},
-              {"codeActionProvider",
-               Json{{"codeActionKinds", Json::array({"quickfix", "source.fixAll.vell"})}}},
-              {"documentSymbolProvider", true},
-              {"foldingRangeProvider", true},
-              {"hoverProvider", true}}},
-        {"serverInfo", Json{{"name", "vell"}, {"version", kVersionText}}}};
+    return Json{{"capabilities",
+                 Json{{"positionEncoding", units_ == PositionUnits::utf8 ? "utf-8" : "utf-16"},
+                      {"textDocumentSync", Json{{"openClose", true}, {"change", 2}}},
+                      {"documentFormattingProvider", true},
+                      {"codeActionProvider",
+                       Json{{"codeActionKinds", Json::array({"quickfix", "source.fixAll.vell"})}}},
+                      {"documentSymbolProvider", true},
+                      {"foldingRangeProvider", true},
+                      {"hoverProvider", true}}},
+                {"serverInfo", Json{{"name", "vell"}, {"version", kVersionText}}}};
   });
   dispatcher_.onNotification("initialized", [](const Json&, Outbox&) {});
   dispatcher_.onRequest("shutdown", [this](const Json&, Outbox&) {
@@ -76,22 +90,26 @@ void Server::registerLifecycle() {
 }
 
 void Server::registerDocuments() {
-  dispatcher_.onNotification("textDocument/didOpen", [this](const Json& params, Outbox& out) {
-    const Json& item = params.at("textDocument");
+  dispatcher_.onNotification("textDocument/didOpen", [this](Json& params, Outbox&) {
+    Json& item = params.at("textDocument");
     const std::string& uri = item.at("uri").get_ref<const std::string&>();
-    documents_.open(uri, item.at("text").get<std::string>(), item.value("version", std::int64_t(0)));
-    publish(uri, out);
+    const std::int64_t version = item.value("version", std::int64_t(0));
+    // The text is taken out of the message, not copied: it may be most of the memory in use.
+    auto& text = item.at("text").get_ref<std::string&>();
+    documents_.open(uri, std::move(text), version);
+    markPending(uri);
   });
-  dispatcher_.onNotification("textDocument/didChange", [this](const Json& params, Outbox& out) {
+  dispatcher_.onNotification("textDocument/didChange", [this](const Json& params, Outbox&) {
     const std::string& uri = uriOf(params);
     std::vector<TextChange> changes;
     for (const Json& change : params.at("contentChanges")) changes.push_back(changeFrom(change));
     const std::int64_t version = params.at("textDocument").value("version", std::int64_t(0));
-    if (documents_.change(uri, changes, version, units_)) publish(uri, out);
+    if (documents_.change(uri, changes, version, units_)) markPending(uri);
   });
   dispatcher_.onNotification("textDocument/didClose", [this](const Json& params, Outbox& out) {
     const std::string& uri = uriOf(params);
     documents_.close(uri);
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
     out.notify("textDocument/publishDiagnostics",
                Json{{"uri", uri}, {"diagnostics", Json::array()}});
   });
@@ -125,11 +143,16 @@ const Document& Server::document(const Json& params) const {
   return *found;
 }
 
+void Server::markPending(const std::string& uri) {
+  if (std::find(pending_.begin(), pending_.end(), uri) == pending_.end()) pending_.push_back(uri);
+}
+
 void Server::publish(const std::string& uri, Outbox& out) const {
   const Document* found = documents_.find(uri);
   if (!found) return;
-  out.notify("textDocument/publishDiagnostics",
-             Json{{"uri", uri}, {"version", found->version}, {"diagnostics", diagnostics(*found, units_)}});
+  out.notify("textDocument/publishDiagnostics", Json{{"uri", uri},
+                                                     {"version", found->version},
+                                                     {"diagnostics", diagnostics(*found, units_)}});
 }
 
 }  // namespace vell::lsp

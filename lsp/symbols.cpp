@@ -30,7 +30,7 @@ Json lineRange(const Document& document, PositionUnits units, std::uint64_t firs
 }  // namespace
 
 Json documentSymbols(const Document& document, PositionUnits units) {
-  Result<Outline> found = outline(document.text);
+  const Result<Outline>& found = document.analysis.outline(document.text);
   if (!found || found->groups.empty()) return Json::array();
   const Outline& tree = *found;
   const std::size_t count = tree.groups.size();
@@ -47,12 +47,12 @@ Json documentSymbols(const Document& document, PositionUnits units) {
   for (const OutlineAttribute& attribute : tree.attributes) {
     const std::uint64_t line = attribute.line - 1;
     Json range = lineRange(document, units, line, line);
-    children[attribute.group].emplace_back(
-        line, Json{{"name", shownName(attribute.key, "(empty key)")},
-                   {"detail", attribute.value},
-                   {"kind", kSymbolProperty},
-                   {"range", range},
-                   {"selectionRange", range}});
+    children[attribute.group].emplace_back(line,
+                                           Json{{"name", shownName(attribute.key, "(empty key)")},
+                                                {"detail", attribute.value},
+                                                {"kind", kSymbolProperty},
+                                                {"range", range},
+                                                {"selectionRange", range}});
   }
   Json root;
   // A child's index is above its parent's: the deepest are done first.
@@ -83,7 +83,7 @@ Json documentSymbols(const Document& document, PositionUnits units) {
 
 Json foldingRanges(const Document& document) {
   Json out = Json::array();
-  Result<Outline> found = outline(document.text);
+  const Result<Outline>& found = document.analysis.outline(document.text);
   if (!found) return out;
   const std::uint64_t lastLine = found->lines.empty() ? 0 : found->lines.size() - 1;
   for (const OutlineGroup& group : found->groups) {

@@ -63,6 +63,15 @@ TABLE = [
                                       "end": {"line": 2, "character": 12}},
                             "text": "   volume = 80 ;"}]})),
      lambda got: [d["code"] for d in got[0]["params"]["diagnostics"]] == ["terminator"]),
+    # Keystrokes that come together are checked once: one set of diagnostics, for the last.
+    (b"".join(framed(notify("textDocument/didChange", {
+        "textDocument": {"uri": URI, "version": version},
+        "contentChanges": [{"range": {"start": {"line": 0, "character": 0},
+                                      "end": {"line": 0, "character": version % 2}},
+                            "text": "" if version % 2 else " "}]}))
+              for version in range(10, 16)),
+     lambda got: [(m["method"], m["params"]["version"]) for m in got]
+     == [("textDocument/publishDiagnostics", 15)]),
     (framed(request(3, "textDocument/hover", doc(position={"line": 2, "character": 3}))),
      lambda got: 'key: "volume"' in answer(3)(got)["result"]["contents"]["value"]),
     (framed(request(4, "textDocument/formatting", doc(options={"tabSize": 3, "insertSpaces": True}))),
@@ -84,6 +93,13 @@ TABLE = [
     (framed(b"[1, 2]"), lambda got: got[0]["error"]["code"] == -32600),
     (b"Content-Length: abc\r\n\r\n", lambda got: got[0]["error"]["code"] == -32700),
     (b"X-Nothing: 1\r\n\r\n", lambda got: got[0]["error"]["code"] == -32700),
+    # Frames refused with a body: the body is passed over, and the probe after it is answered.
+    (b"Content-Length: +2\r\n\r\n{}", lambda got: [m["error"]["code"] for m in got] == [-32700]),
+    (b"Content-Length: 2\x00\r\n\r\n{}", lambda got: [m["error"]["code"] for m in got] == [-32700]),
+    (b"X-Nothing: 1\r\n\r\n" + framed(request(90, "shutdown"))[-20:],
+     lambda got: [m["error"]["code"] for m in got] == [-32700]),
+    (b"".join(b"X-Line: %d\r\n" % i for i in range(40)) + framed(request(91, "shutdown")),
+     lambda got: [m["error"]["code"] for m in got] == [-32700]),
     (framed(request(9, "textDocument/hover", {"textDocument": {"uri": 5}})),
      lambda got: answer(9)(got)["error"]["code"] == -32602),
     (framed(request(10, "textDocument/hover", doc(position={"line": -1, "character": 0}))),
@@ -92,7 +108,7 @@ TABLE = [
      lambda got: answer(11)(got)["error"]["code"] == -32602),
     # Brackets that do not balance: no edits, and a message.
     (framed(notify("textDocument/didChange", {
-        "textDocument": {"uri": URI, "version": 3},
+        "textDocument": {"uri": URI, "version": 20},
         "contentChanges": [{"text": "XMLB game {\n   music {\n}\n"}]})),
      lambda got: "left_open" in [d["code"] for d in got[0]["params"]["diagnostics"]]),
     (framed(request(12, "textDocument/formatting", doc(options={}))),
