@@ -22,6 +22,10 @@ class Analysis {
   const Result<Findings>& findings(std::string_view text);
   const Result<Outline>& outline(std::string_view text);
   const Result<std::string>& formatted(std::string_view text);
+  // The mended line for the line the check's fault names, which the check
+  // leaves out of its warnings (the fault speaks for that line): found by
+  // linting the text once, only when a quick fix is asked for there.
+  const Warning* mendAtFault(std::string_view text);
 
   // How many times the text was checked since the document was opened.
   std::uint64_t checks() const { return checks_; }
@@ -30,6 +34,7 @@ class Analysis {
   std::optional<Result<Findings>> findings_;
   std::optional<Result<Outline>> outline_;
   std::optional<Result<std::string>> formatted_;
+  std::optional<std::optional<Warning>> mendAtFault_;
   std::uint64_t checks_ = 0;
 };
 

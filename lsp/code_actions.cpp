@@ -64,7 +64,16 @@ Json codeActions(const std::string& uri, const Document& document, PositionUnits
   if (wanted(params, "quickfix")) {
     const Result<Findings>& found = document.analysis.findings(document.text);
     if (found) {
-      for (const Warning& warning : found->warnings) {
+      std::vector<const Warning*> mends;
+      for (const Warning& warning : found->warnings) mends.push_back(&warning);
+      // The fault's own line is mended too, though its diagnostic is the fault.
+      if (found->fault && found->fault->line() - 1 >= first && found->fault->line() - 1 <= last) {
+        if (const Warning* atFault = document.analysis.mendAtFault(document.text)) {
+          mends.push_back(atFault);
+        }
+      }
+      for (const Warning* mend : mends) {
+        const Warning& warning = *mend;
         if (warning.replacement.empty() || warning.line == 0) continue;
         const std::uint64_t line = warning.line - 1;
         if (line < first || line > last) continue;

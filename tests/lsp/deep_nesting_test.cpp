@@ -32,7 +32,9 @@ TEST(DeepNesting, OpeningCostsAFixedMultipleOfTheDocument) {
           .dump();
   const std::size_t before = testing::heapCount.liveBytes;
   testing::heapCount.peakBytes = before;
-  const std::vector<std::string> published = server.handle(open);
+  // Opening only takes the text in; the check runs when the server settles.
+  EXPECT_TRUE(server.handle(open).empty());
+  const std::vector<std::string> published = server.settle();
   const std::size_t peak = testing::heapCount.peakBytes - before;
   ASSERT_EQ(published.size(), 1u);
   EXPECT_EQ(Json::parse(published[0])["params"]["diagnostics"].size(), kDepth);  // and the fault
