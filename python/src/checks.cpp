@@ -102,9 +102,11 @@ void addChecks(py::module_& module) {
       .def_readonly("kind", &Diagnostic::kind, "The finding's name, e.g. 'separator'.")
       .def_readonly("severity", &Diagnostic::severity, "'error' or 'warning'.")
       .def_readonly("message", &Diagnostic::message, "What is wrong, in words.")
-      .def_readonly("line", &Diagnostic::line)
-      .def_readonly("column", &Diagnostic::column)
-      .def_readonly("position", &Diagnostic::position)
+      .def_readonly("line", &Diagnostic::line, "The line of the text source, from 1, or None.")
+      .def_readonly("column", &Diagnostic::column,
+                    "The column of the text source, from 1, or None.")
+      .def_readonly("position", &Diagnostic::position,
+                    "The byte position in a binary file, or None.")
       .def_property_readonly(
           "replacement",
           [](const Diagnostic& self) {
@@ -113,10 +115,13 @@ void addChecks(py::module_& module) {
           },
           "The line as format writes it (bytes, without a line end) where\n"
           "format mends it; None otherwise.")
-      .def("__repr__", [](const Diagnostic& self) {
-        return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
-               py::repr(py::str(self.message)).cast<std::string>() + ">";
-      });
+      .def(
+          "__repr__",
+          [](const Diagnostic& self) {
+            return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
+                   py::repr(py::str(self.message)).cast<std::string>() + ">";
+          },
+          "__repr__(self, /)\n--\n\n<vell.Diagnostic severity kind 'message'>");
   module.attr("Diagnostic").attr("__module__") = "vell";
 
   module.def("check", &check, py::arg("data"),

@@ -220,7 +220,6 @@ class GroupWalk {
 
 void addDocument(py::module_& module) {
   py::class_<OpenDocument>(module, "Document",
-                           "Document(data, *, raw=False, strict=True)\n\n"
                            "A binary file opened in place: checked once, then read without\n"
                            "copying. `data` is any bytes-like object. A read-only one (bytes, a\n"
                            "read-only memoryview or mmap) is read in place and stays held (an\n"
@@ -375,11 +374,15 @@ void addDocument(py::module_& module) {
           py::arg("other"),
           "__eq__(self, other)\n--\n\n"
           "Whether `other` is the same group of the same document.")
-      .def("__repr__", [](const GroupHandle& self) {
-        return "<vell.Group " +
-               py::repr(toPython(self.live().name(), self.document->raw())).cast<std::string>() +
-               ">";
-      });
+      .def(
+          "__repr__",
+          [](const GroupHandle& self) {
+            return "<vell.Group " +
+                   py::repr(toPython(self.live().name(), self.document->raw()))
+                       .cast<std::string>() +
+                   ">";
+          },
+          "__repr__(self, /)\n--\n\n<vell.Group 'name'>");
   module.def(
       "_load_path",
       [](py::object path, bool raw, bool strict) {
