@@ -37,6 +37,7 @@ void addError(py::module_& module) {
       "... except vell.Error as error:\n"
       "...     print(error, '|', error.kind, error.line)\n"
       "Check line 3 for indentation | indentation 3\n\n"
+      "Every error vell raises has these set:\n"
       "kind      the fault's name, e.g. 'indentation' or 'damaged_pool_start'\n"
       "message   the text the console programs print for it\n"
       "line      the line of the text source where it shows, or None\n"

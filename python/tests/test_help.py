@@ -11,7 +11,7 @@ import pytest
 import vell
 from conftest import ROOT
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "typing"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "typed"))
 import consumer  # noqa: E402  (checked with mypy --strict by .ci/run)
 
 BINARY = vell.compile((ROOT / "examples" / "config.txt").read_bytes())
