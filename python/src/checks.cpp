@@ -52,17 +52,18 @@ Diagnostic fromWarning(const Warning& warning) {
 Diagnostic fromFault(const Fault& fault) {
   return Diagnostic{faultKindName(fault.kind()),
                     "error",
-                    fault.message(),
+                    faultText(fault),
                     placeOrNone(fault.line()),
                     py::none(),
                     placeOrNone(faultPosition(fault)),
                     std::nullopt};
 }
 
-// Runs `work` on the bytes of `data` with the interpreter lock let go.
+// Runs `work` on the bytes of `data` with the interpreter lock let go; a
+// writable buffer is read from a copy.
 template <typename Work>
 auto unlocked(py::handle data, Work work) {
-  const HeldBuffer input(data);
+  const SteadyBytes input(data);
   py::gil_scoped_release free;
   return work(input.bytes());
 }
@@ -101,9 +102,11 @@ void addChecks(py::module_& module) {
       .def_readonly("kind", &Diagnostic::kind, "The finding's name, e.g. 'separator'.")
       .def_readonly("severity", &Diagnostic::severity, "'error' or 'warning'.")
       .def_readonly("message", &Diagnostic::message, "What is wrong, in words.")
-      .def_readonly("line", &Diagnostic::line)
-      .def_readonly("column", &Diagnostic::column)
-      .def_readonly("position", &Diagnostic::position)
+      .def_readonly("line", &Diagnostic::line, "The line of the text source, from 1, or None.")
+      .def_readonly("column", &Diagnostic::column,
+                    "The column of the text source, from 1, or None.")
+      .def_readonly("position", &Diagnostic::position,
+                    "The byte position in a binary file, or None.")
       .def_property_readonly(
           "replacement",
           [](const Diagnostic& self) {
@@ -112,38 +115,29 @@ void addChecks(py::module_& module) {
           },
           "The line as format writes it (bytes, without a line end) where\n"
           "format mends it; None otherwise.")
-      .def("__repr__", [](const Diagnostic& self) {
-        return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
-               py::repr(py::str(self.message)).cast<std::string>() + ">";
-      });
+      .def(
+          "__repr__",
+          [](const Diagnostic& self) {
+            return "<vell.Diagnostic " + self.severity + " " + self.kind + " " +
+                   py::repr(py::str(self.message)).cast<std::string>() + ">";
+          },
+          "__repr__(self, /)\n--\n\n<vell.Diagnostic severity kind 'message'>");
   module.attr("Diagnostic").attr("__module__") = "vell";
 
   module.def("check", &check, py::arg("data"),
-             "check(data) -> list[Diagnostic]\n\n"
-             "Everything wrong with a text source or a binary file (any bytes-like\n"
-             "object), without raising for it, as `vell check` reports it: a binary\n"
-             "file gives the fault strict reading gives, if any, then verify's\n"
-             "warnings; a text source the fault compiling it gives, if any, then\n"
-             "lint's warnings.");
+             "vell.check: the library's check, the interpreter lock let go.");
   module.def(
       "lint",
       [](py::handle text) {
         return warningsOrRaise(unlocked(text, [](std::string_view b) { return lint(b); }));
       },
-      py::arg("text"),
-      "lint(text) -> list[Diagnostic]\n\n"
-      "Every line of a text source that will not read back as its author\n"
-      "evidently meant (a space too few, a missing ' ;'), in line order.");
+      py::arg("text"), "vell.lint: the library's lint, the interpreter lock let go.");
   module.def(
       "verify",
       [](py::handle binary) {
         return warningsOrRaise(unlocked(binary, [](std::string_view b) { return verify(b); }));
       },
-      py::arg("binary"),
-      "verify(binary) -> list[Diagnostic]\n\n"
-      "A close look at a binary file: offsets that name no string, offsets\n"
-      "past its end, links that lead to no record, strings the text form\n"
-      "cannot carry. Raises vell.Error when the file cannot be read at all.");
+      py::arg("binary"), "vell.verify: the library's verify, the interpreter lock let go.");
   module.def(
       "format",
       [](py::handle text) {
@@ -152,12 +146,7 @@ void addChecks(py::module_& module) {
         if (!formatted) raise(formatted.fault());
         return py::bytes(*formatted);
       },
-      py::arg("text"),
-      "format(text) -> bytes\n\n"
-      "The text source with the plainest slips mended: 3 spaces of indentation\n"
-      "per level, 'KEY = VALUE ;', ' {' after a group's name. Every other byte\n"
-      "stays. Raises vell.Error when the text is blank, its first line has no\n"
-      "brace or its brackets do not balance.");
+      py::arg("text"), "vell.format: the library's format, the interpreter lock let go.");
 }
 
 }  // namespace vell::python

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "errors.hpp"
 #include "held_buffer.hpp"
@@ -39,11 +39,11 @@ class BytesMemory final : public OutputMemory {
 };
 
 // Runs one of the library's conversions on the bytes of `data` with the
-// interpreter lock let go: other threads run meanwhile, and the buffer held
-// keeps its owner from resizing it under the conversion.
+// interpreter lock let go: other threads run meanwhile, and neither they nor
+// the buffer's owner change the bytes under the conversion.
 template <typename Convert>
 py::bytes convertBytes(py::handle data, Convert convert) {
-  const HeldBuffer input(data);
+  const SteadyBytes input(data);
   BytesMemory output;
   std::optional<Fault> fault;
   {
@@ -61,14 +61,11 @@ void addConversions(py::module_& module) {
   module.def(
       "compile",
       [](py::handle data) {
-        return convertBytes(data, [](std::string_view text, OutputMemory& into) { return compileInto(text, into); });
+        return convertBytes(data, [](std::string_view text, OutputMemory& into) {
+          return compileInto(text, into);
+        });
       },
-      py::arg("data"),
-      "compile(data) -> bytes\n\n"
-      "The bytes of a text source (any bytes-like object: bytes, bytearray,\n"
-      "memoryview, mmap) to the bytes of its binary file, exactly as the\n"
-      "programs write them. Raises vell.Error for a malformed text. Other\n"
-      "threads run while it works.");
+      py::arg("data"), "vell.compile: the conversion, the interpreter lock let go.");
   module.def(
       "decompile",
       [](py::handle data, bool strict) {
@@ -78,13 +75,7 @@ void addConversions(py::module_& module) {
         });
       },
       py::arg("data"), py::kw_only(), py::arg("strict") = true,
-      "decompile(data, *, strict=True) -> bytes\n\n"
-      "The bytes of a binary file (any bytes-like object) to its text source,\n"
-      "exactly as the programs write it (CR LF line ends). Raises vell.Error\n"
-      "for a damaged file (an offset that names no string, a link that leads\n"
-      "nowhere, a file cut short: error.position says where) and for a string\n"
-      "its text line would not read back. strict=False reads and writes as the\n"
-      "programs do instead. Other threads run while it works.");
+      "vell.decompile: the conversion, the interpreter lock let go.");
 }
 
 }  // namespace vell::python

@@ -26,14 +26,9 @@ namespace {
 // itself.
 class OpenDocument {
  public:
-  OpenDocument(py::handle data, bool raw, bool strict)
-      : buffer_(std::make_unique<HeldBuffer>(data)), raw_(raw) {
-    if (buffer_->writable()) {
-      copy_.assign(buffer_->bytes());
-      buffer_.reset();
-    }
+  OpenDocument(py::handle data, bool raw, bool strict) : bytes_(std::in_place, data), raw_(raw) {
     const Reading reading = readingOf(strict);
-    const std::string_view bytes = buffer_ ? buffer_->bytes() : std::string_view(copy_);
+    const std::string_view bytes = bytes_->bytes();
     opened([bytes, reading] { return Document::open(bytes, reading); });
   }
   OpenDocument(const std::string& path, bool raw, bool strict, const py::object& name) : raw_(raw) {
@@ -52,8 +47,7 @@ class OpenDocument {
   // group is gone; every later use of the document or its groups raises.
   void close() {
     document_.reset();
-    buffer_.reset();
-    std::string().swap(copy_);
+    bytes_.reset();
   }
 
  private:
@@ -69,8 +63,7 @@ class OpenDocument {
     document_.emplace(std::move(result->value()));
   }
 
-  std::unique_ptr<HeldBuffer> buffer_;  // none for a copy or a loaded file
-  std::string copy_;                    // the copy of a writable buffer
+  std::optional<SteadyBytes> bytes_;  // none for a loaded file
   std::optional<Document> document_;
   bool raw_;
 };
@@ -227,7 +220,6 @@ class GroupWalk {
 
 void addDocument(py::module_& module) {
   py::class_<OpenDocument>(module, "Document",
-                           "Document(data, *, raw=False, strict=True)\n\n"
                            "A binary file opened in place: checked once, then read without\n"
                            "copying. `data` is any bytes-like object. A read-only one (bytes, a\n"
                            "read-only memoryview or mmap) is read in place and stays held (an\n"
@@ -248,7 +240,9 @@ void addDocument(py::module_& module) {
                            ">>> game.closed\n"
                            "True\n")
       .def(py::init<py::handle, bool, bool>(), py::arg("data"), py::kw_only(),
-           py::arg("raw") = false, py::arg("strict") = true)
+           py::arg("raw") = false, py::arg("strict") = true,
+           "__init__(self, data, *, raw=False, strict=True)\n--\n\n"
+           "Opens the bytes of a binary file (see help(vell.Document)).")
       .def_property_readonly(
           "root",
           [](py::object self) {
@@ -260,25 +254,32 @@ void addDocument(py::module_& module) {
           "<vell.Group 'game'>\n")
       .def(
           "groups", [](py::object self) { return GroupWalk(rootOf(std::move(self))); },
-          "groups() -> Iterator[tuple[int, Group]]\n\n"
+          "groups(self, /)\n--\n\n"
           "Every group in document order (pre-order) with its depth, the root at 0.\n\n"
           ">>> [(depth, group.name) for depth, group in doc.groups()][:3]\n"
           "[(0, 'game'), (1, 'window'), (1, 'audio')]\n")
       .def(
           "__len__", [](const OpenDocument& self) { return self.document().groupCount(); },
-          "The number of groups, the root included.")
+          "__len__(self, /)\n--\n\nThe number of groups, the root included.")
       .def_property_readonly("raw", &OpenDocument::raw, "True when strings are given as bytes.")
       .def_property_readonly("closed", &OpenDocument::closed, "True once close() has been called.")
       .def("close", &OpenDocument::close,
-           "close()\n\n"
+           "close(self, /)\n--\n\n"
            "Lets go of the file or the bytes now. Using the document or any of\n"
            "its groups afterwards raises ValueError. Closing twice does nothing.")
-      .def("__enter__",
-           [](py::object self) {
-             (void)self.cast<const OpenDocument&>().document();
-             return self;
-           })
-      .def("__exit__", [](OpenDocument& self, py::args) { self.close(); });
+      .def(
+          "__enter__",
+          [](py::object self) {
+            (void)self.cast<const OpenDocument&>().document();
+            return self;
+          },
+          "__enter__(self, /)\n--\n\nThe document itself, for `with`.")
+      .def(
+          "__exit__",
+          [](OpenDocument& self, const py::object&, const py::object&, const py::object&) {
+            self.close();
+          },
+          "__exit__(self, kind, error, traceback, /)\n--\n\nCloses the document.");
 
   py::class_<GroupHandle>(module, "Group",
                           "One group of an open document; keeps its document alive.\n\n"
@@ -319,15 +320,16 @@ void addDocument(py::module_& module) {
           "['level/enemy[0]', 'level/enemy[1]', 'level/enemy[2]']\n")
       .def(
           "__len__", [](const GroupHandle& self) { return self.live().children().size(); },
-          "The number of child groups.")
+          "__len__(self, /)\n--\n\nThe number of child groups.")
       .def(
           "__bool__", [](const GroupHandle& self) { return (void)self.live(), true; },
-          "Always True, children or not.")
+          "__bool__(self, /)\n--\n\nAlways True, children or not.")
       .def("__getitem__", &childAt, py::arg("index"),
+           "__getitem__(self, index)\n--\n\n"
            "group[i] is the i-th child group (from the end when negative),\n"
            "group[a:b] a list of them.")
       .def("__contains__", &hasChild, py::arg("child"),
-           "Whether `child` is a child group of this one.")
+           "__contains__(self, child)\n--\n\nWhether `child` is a child group of this one.")
       .def(
           "get",
           [](const GroupHandle& self, py::handle key, py::object fallback) {
@@ -336,19 +338,19 @@ void addDocument(py::module_& module) {
             return fallback;
           },
           py::arg("key"), py::arg("default") = py::none(),
-          "get(key, default=None)\n\n"
+          "get(self, key, default=None)\n--\n\n"
           "The value of the first attribute with this key, or `default`.\n\n"
           ">>> doc.root.get('title'), doc.root.get('missing', '-')\n"
           "('Vell Quest', '-')\n")
       .def("child", &childNamed, py::arg("name"),
-           "child(name) -> Group | None\n\nThe first child with this name, if any.")
+           "child(self, name)\n--\n\nThe first child with this name, if any.")
       .def("children_named", &childrenNamed, py::arg("name"),
-           "children_named(name) -> list[Group]\n\n"
+           "children_named(self, name)\n--\n\n"
            "Every child with this name, in order.\n\n"
            ">>> [e.get('name') for e in doc.root.find('level').children_named('enemy')]\n"
            "['wolf', 'wolf', 'bandit']\n")
       .def("find", &findPath, py::arg("path"),
-           "find(path) -> Group | None\n\n"
+           "find(self, path)\n--\n\n"
            "The group at a path of names separated by '/', each step the first\n"
            "child of that name, or with '[n]' after the name the n-th child of\n"
            "that name counted from 0. A backslash takes the next character as\n"
@@ -362,19 +364,25 @@ void addDocument(py::module_& module) {
            "True\n")
       .def(
           "__iter__", [](const GroupHandle& self) { return ChildIterator(self); },
-          "Iterates over the child groups.")
+          "__iter__(self, /)\n--\n\nIterates over the child groups.")
       .def(
           "__eq__",
           [](const GroupHandle& self, py::handle other) {
             if (!py::isinstance<GroupHandle>(other)) return false;
             return self.group == other.cast<const GroupHandle&>().group;
           },
-          py::arg("other"))
-      .def("__repr__", [](const GroupHandle& self) {
-        return "<vell.Group " +
-               py::repr(toPython(self.live().name(), self.document->raw())).cast<std::string>() +
-               ">";
-      });
+          py::arg("other"),
+          "__eq__(self, other)\n--\n\n"
+          "Whether `other` is the same group of the same document.")
+      .def(
+          "__repr__",
+          [](const GroupHandle& self) {
+            return "<vell.Group " +
+                   py::repr(toPython(self.live().name(), self.document->raw()))
+                       .cast<std::string>() +
+                   ">";
+          },
+          "__repr__(self, /)\n--\n\n<vell.Group 'name'>");
   module.def(
       "_load_path",
       [](py::object path, bool raw, bool strict) {
@@ -388,8 +396,17 @@ void addDocument(py::module_& module) {
       py::arg("path"), py::kw_only(), py::arg("raw") = false, py::arg("strict") = true,
       "Opens the binary file at `path` in place (see vell.load).");
   module.attr("Group").attr("__hash__") = py::none();
-  // Shown as vell.Document and vell.Group, where users import them from.
-  for (const char* name : {"Document", "Group"}) module.attr(name).attr("__module__") = "vell";
+  // Shown as vell.Document and vell.Group, where users import them from;
+  // vell.Document[str] and vell.Group[bytes] name them in annotations, as
+  // re.Match[str] does, for the str of a document or the bytes of a raw one.
+  for (const char* name : {"Document", "Group"}) {
+    module.attr(name).attr("__module__") = "vell";
+#if PY_VERSION_HEX >= 0x03090000
+    module.attr(name).attr("__class_getitem__") =
+        py::module_::import("builtins")
+            .attr("classmethod")(py::module_::import("types").attr("GenericAlias"));
+#endif
+  }
 
   py::class_<ChildIterator>(module, "_ChildIterator")
       .def("__iter__", [](py::object self) { return self; })

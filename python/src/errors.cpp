@@ -18,11 +18,16 @@ std::string faultKindName(FaultKind kind) { return std::string(Fault(kind).kindN
 
 std::uint64_t faultPosition(const Fault& fault) { return fault.position(); }
 
+std::string faultText(const Fault& fault) {
+  constexpr std::string_view kPrefix = "Error: ";
+  std::string text = fault.message();
+  if (std::string_view(text).substr(0, kPrefix.size()) == kPrefix) text.erase(0, kPrefix.size());
+  return text;
+}
+
 void addError(py::module_& module) {
-  py::dict defaults;
-  for (const char* name : {"kind", "message", "line", "position", "reason"}) {
-    defaults[name] = py::none();
-  }
+  // Its attributes are set on every error vell raises; the class has none
+  // of its own, so that none reads as a None where a str is promised.
   errorType = PyErr_NewExceptionWithDoc(
       "vell.Error",
       "A text or binary file the library refused. Its text says what and\n"
@@ -32,13 +37,14 @@ void addError(py::module_& module) {
       "... except vell.Error as error:\n"
       "...     print(error, '|', error.kind, error.line)\n"
       "Check line 3 for indentation | indentation 3\n\n"
+      "Every error vell raises has these set:\n"
       "kind      the fault's name, e.g. 'indentation' or 'damaged_pool_start'\n"
       "message   the text the console programs print for it\n"
       "line      the line of the text source where it shows, or None\n"
       "position  the byte position in the input where it shows, or None\n"
       "reason    what is at fault, in words (the string the text form cannot\n"
       "          carry), or None",
-      PyExc_ValueError, defaults.ptr());
+      PyExc_ValueError, nullptr);
   if (errorType == nullptr) throw py::error_already_set();
   module.add_object("Error", py::handle(errorType));
 }
@@ -46,9 +52,7 @@ void addError(py::module_& module) {
 // The exception's text: the message without the console programs' "Error: ",
 // with where the fault shows and why.
 std::string describe(const Fault& fault) {
-  constexpr std::string_view kPrefix = "Error: ";
-  std::string text = fault.message();
-  if (std::string_view(text).substr(0, kPrefix.size()) == kPrefix) text.erase(0, kPrefix.size());
+  std::string text = faultText(fault);
   const std::string line = "line " + std::to_string(fault.line());
   if (fault.line() != 0 && text.find(line) == std::string::npos) text += " (" + line + ")";
   if (faultPosition(fault) != 0) text += " at byte " + std::to_string(faultPosition(fault));

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 
 #include "vell/fault.hpp"
 #include "vell/reading.hpp"
@@ -23,6 +24,10 @@ inline Reading readingOf(bool strict) { return strict ? Reading::strict : Readin
 
 // The kind's name as Python code compares it (err.kind == "indentation").
 std::string faultKindName(FaultKind kind);
+
+// What is wrong, in words: the fault's message without the console
+// programs' "Error: " (str(vell.Error) and a Diagnostic's message).
+std::string faultText(const Fault& fault);
 
 // The byte position in a binary file where the fault shows; 0 where none.
 std::uint64_t faultPosition(const Fault& fault);

@@ -7,6 +7,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vell::python {
@@ -34,6 +36,28 @@ class HeldBuffer {
 
  private:
   Py_buffer view_{};
+};
+
+// Bytes that stay as they are while the library reads them with the
+// interpreter lock let go: a read-only buffer held in place, a writable one
+// copied first (with the lock held), so that another thread writing into it
+// meanwhile cannot change what is being read.
+class SteadyBytes {
+ public:
+  explicit SteadyBytes(pybind11::handle owner) {
+    buffer_.emplace(owner);
+    if (buffer_->writable()) {
+      copy_.assign(buffer_->bytes());
+      buffer_.reset();
+    }
+  }
+
+  // Needs the interpreter lock to be destroyed, as HeldBuffer does.
+  std::string_view bytes() const { return buffer_ ? buffer_->bytes() : std::string_view(copy_); }
+
+ private:
+  std::optional<HeldBuffer> buffer_;  // none for a copy
+  std::string copy_;                  // the copy of a writable buffer
 };
 
 }  // namespace vell::python

@@ -40,7 +40,13 @@ def test_check_reports_the_fault_first_then_the_warnings():
     assert [(d.severity, d.kind, d.line) for d in found] == [
         ("error", "bracket_count", 4), ("warning", "separator", 2)]
     assert found[0].message == \
-        "Error: Number of opening barckets does not match number of closing brackets"
+        "Number of opening barckets does not match number of closing brackets"
+    # The same words as the error compiling it raises, without the place
+    # (line and position say it) and without the programs' "Error: ".
+    with pytest.raises(vell.Error) as caught:
+        vell.compile(b"XMLB r {\r\nk=v ;\r\n}\r\n}\r\n")
+    assert str(caught.value) == found[0].message + " (line 4)"
+    assert caught.value.message == "Error: " + found[0].message
 
 
 def test_format_refuses_what_it_cannot_read():

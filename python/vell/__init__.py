@@ -23,8 +23,8 @@ the shipped examples/config.txt.
 
 import os as _os
 
-from ._vell import (Diagnostic, Document, Error, Group, __version__, _load_path, check, compile,
-                    decompile, format, lint, verify)
+from . import _vell
+from ._vell import Diagnostic, Document, Error, Group, __version__
 
 __all__ = ["Diagnostic", "Document", "Error", "Group", "check", "compile", "decompile", "format",
            "lint", "load", "loads", "verify"]
@@ -58,7 +58,7 @@ def load(fp, *, raw=False, strict=True):
     FileNotFoundError missing.txtb
     """
     if isinstance(fp, (str, bytes, _os.PathLike)):
-        return _load_path(fp, raw=raw, strict=strict)
+        return _vell._load_path(fp, raw=raw, strict=strict)
     read = getattr(fp, "read", None)
     if read is None:
         raise TypeError("load() takes a path or a binary file object, not "
@@ -80,3 +80,88 @@ def loads(data, *, raw=False, strict=True):
     'game'
     """
     return Document(data, raw=raw, strict=strict)
+
+
+# The conversions and checks are the extension's, each given here its
+# signature and its help: a function of the extension shows in help() as a
+# method of a capsule, with no signature.
+
+def compile(data):
+    r"""compile(data) -> bytes
+
+    The bytes of a text source (any bytes-like object: bytes, bytearray,
+    memoryview, mmap) to the bytes of its binary file, exactly as the
+    programs write them. Raises vell.Error for a malformed text. Other
+    threads run while it works; a writable buffer (bytearray, ...) is
+    copied first, so that they may write into it meanwhile.
+
+    >>> text = b"XMLB r {\r\n   a = 1 ;\r\n}\r\n"
+    >>> vell.decompile(vell.compile(text)) == text
+    True
+    """
+    return _vell.compile(data)
+
+
+def decompile(data, *, strict=True):
+    """decompile(data, *, strict=True) -> bytes
+
+    The bytes of a binary file (any bytes-like object) to its text source,
+    exactly as the programs write it (CR LF line ends). Raises vell.Error
+    for a damaged file (an offset that names no string, a link that leads
+    nowhere, a file cut short: error.position says where) and for a string
+    its text line would not read back. strict=False reads and writes as the
+    programs do instead. Other threads run while it works.
+
+    >>> vell.decompile(binary).splitlines()[0]
+    b'XMLB game {'
+    """
+    return _vell.decompile(data, strict=strict)
+
+
+def check(data):
+    r"""check(data) -> list[Diagnostic]
+
+    Everything wrong with a text source or a binary file (any bytes-like
+    object), without raising for it, as `vell check` reports it: a binary
+    file gives the fault strict reading gives, if any, then verify's
+    warnings; a text source the fault compiling it gives, if any, then
+    lint's warnings. A fault's message is what str(vell.Error) says,
+    without the place (line and position say it).
+
+    >>> [(d.severity, d.kind, d.line) for d in vell.check(b"XMLB r {\r\nk=v ;\r\n}\r\n")]
+    [('warning', 'separator', 2)]
+    """
+    return _vell.check(data)
+
+
+def lint(text):
+    """lint(text) -> list[Diagnostic]
+
+    Every line of a text source that will not read back as its author
+    evidently meant (a space too few, a missing ' ;'), in line order.
+    """
+    return _vell.lint(text)
+
+
+def verify(binary):
+    """verify(binary) -> list[Diagnostic]
+
+    A close look at a binary file: offsets that name no string, offsets
+    past its end, links that lead to no record, strings the text form
+    cannot carry. Raises vell.Error when the file cannot be read at all.
+
+    >>> vell.verify(binary)
+    []
+    """
+    return _vell.verify(binary)
+
+
+def format(text):
+    """format(text) -> bytes
+
+    The text source with the plainest slips mended: 3 spaces of indentation
+    per level, 'KEY = VALUE ;', ' {' after a group's name. Every other byte
+    stays. Raises vell.Error when the text is blank, its first line has no
+    brace or its brackets do not balance.
+    """
+    return _vell.format(text)

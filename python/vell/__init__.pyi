@@ -1,10 +1,16 @@
 # Types of the module vell. Strings are str (UTF-8, bytes that are not UTF-8
 # kept with "surrogateescape"); a document opened with raw=True gives bytes.
+# Document and Group are generic, as re.Match is: annotate vell.Document[str]
+# and vell.Group[str], or [bytes] for a document opened with raw=True.
 import mmap
 import os
+import sys
 from types import MappingProxyType, TracebackType
-from typing import (IO, AnyStr, Generic, Iterator, Literal, Optional, SupportsIndex, TypeVar, Union,
-                    overload)
+from typing import (IO, Any, AnyStr, ClassVar, Generic, Iterator, Literal, Optional, SupportsIndex,
+                    TypeVar, Union, overload)
+
+if sys.version_info >= (3, 9):
+    from types import GenericAlias
 
 __version__: str
 
@@ -12,6 +18,7 @@ _Bytes = Union[bytes, bytearray, memoryview, mmap.mmap]
 _Key = Union[str, bytes]
 _T = TypeVar("_T")
 
+# Every error vell raises has these set.
 class Error(ValueError):
     kind: str
     message: str
@@ -23,13 +30,20 @@ def compile(data: _Bytes) -> bytes: ...
 def decompile(data: _Bytes, *, strict: bool = ...) -> bytes: ...
 
 class Diagnostic:
-    kind: str
-    severity: Literal["error", "warning"]
-    message: str
-    line: Optional[int]
-    column: Optional[int]
-    position: Optional[int]
-    replacement: Optional[bytes]
+    @property
+    def kind(self) -> str: ...
+    @property
+    def severity(self) -> Literal["error", "warning"]: ...
+    @property
+    def message(self) -> str: ...
+    @property
+    def line(self) -> Optional[int]: ...
+    @property
+    def column(self) -> Optional[int]: ...
+    @property
+    def position(self) -> Optional[int]: ...
+    @property
+    def replacement(self) -> Optional[bytes]: ...
 
 def check(data: _Bytes) -> list[Diagnostic]: ...
 def lint(text: _Bytes) -> list[Diagnostic]: ...
@@ -39,6 +53,9 @@ def format(text: _Bytes) -> bytes: ...
 # A group is a sequence of its child groups, as an ElementTree element is;
 # attributes through get() and attrib.
 class Group(Generic[AnyStr]):
+    if sys.version_info >= (3, 9):
+        def __class_getitem__(cls, item: Any) -> GenericAlias: ...
+    __hash__: ClassVar[None]  # type: ignore[assignment]
     @property
     def name(self) -> AnyStr: ...
     @property
@@ -67,10 +84,14 @@ class Group(Generic[AnyStr]):
     def __eq__(self, other: object) -> bool: ...
 
 class Document(Generic[AnyStr]):
+    if sys.version_info >= (3, 9):
+        def __class_getitem__(cls, item: Any) -> GenericAlias: ...
     @overload
-    def __new__(cls, data: _Bytes, *, raw: Literal[False] = ..., strict: bool = ...) -> Document[str]: ...
+    def __init__(self: Document[str], data: _Bytes, *, raw: Literal[False] = ..., strict: bool = ...) -> None: ...
     @overload
-    def __new__(cls, data: _Bytes, *, raw: Literal[True], strict: bool = ...) -> Document[bytes]: ...
+    def __init__(self: Document[bytes], data: _Bytes, *, raw: Literal[True], strict: bool = ...) -> None: ...
+    @overload
+    def __init__(self: Document[Any], data: _Bytes, *, raw: bool, strict: bool = ...) -> None: ...
     @property
     def root(self) -> Group[AnyStr]: ...
     @property
@@ -91,6 +112,10 @@ def load(fp: _Source, *, raw: Literal[False] = ..., strict: bool = ...) -> Docum
 @overload
 def load(fp: _Source, *, raw: Literal[True], strict: bool = ...) -> Document[bytes]: ...
 @overload
+def load(fp: _Source, *, raw: bool, strict: bool = ...) -> Document[Any]: ...
+@overload
 def loads(data: _Bytes, *, raw: Literal[False] = ..., strict: bool = ...) -> Document[str]: ...
 @overload
 def loads(data: _Bytes, *, raw: Literal[True], strict: bool = ...) -> Document[bytes]: ...
+@overload
+def loads(data: _Bytes, *, raw: bool, strict: bool = ...) -> Document[Any]: ...
