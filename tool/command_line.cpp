@@ -1,5 +1,6 @@
 #include "command_line.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "command_table.hpp"
@@ -156,7 +157,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         request.output = *given.value;
         break;
       case OptionId::format:
-        if (*given.value != "json" && *given.value != "plain") {
+        if (std::find(option.choices.begin(), option.choices.end(), *given.value) ==
+            option.choices.end()) {
           return UsageError{shown(given.spelling) + " takes " + choiceList(option) + ", not '" +
                             shown(*given.value) + "'"};
         }
