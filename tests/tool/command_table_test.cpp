@@ -306,6 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
             "FormatAfterSplitEquals", {"vell", "check", "--format", "=", ""}, {"json", "plain"}},
         BashCase{"FormatAfterSplitEqualsBegun", {"vell", "check", "--format", "=", "j"}, {"json"}},
         BashCase{"FormatAtTheEqualsSign", {"vell", "check", "--format", "="}, {"json", "plain"}},
+        BashCase{"FormatAsNextWord", {"vell", "check", "--format", ""}, {"json", "plain"}},
+        BashCase{"OutputAsNextWord", {"vell", "decompile", "--output", "o"}, {"other.txtb"}},
         BashCase{"FilesAfterDoubleDash", {"vell", "fmt", "--", "-"}, {"-dash.txt"}}),
     ByCaseName{});
 

@@ -33,8 +33,8 @@ _vell() {
   elif [[ $cur == --*=* ]]; then
     option=${cur%%=*}
     cur=${cur#*=}
-  elif [ "$prev" = "-o" ] || [ "$prev" = "--output" ]; then
-    option=--output
+  elif [ "$prev" = "-o" ] || [ "$prev" = "--output" ] || [ "$prev" = "--format" ]; then
+    option=${prev/#-o/--output}
   fi
   local i ended=
   for ((i = 2; i < COMP_CWORD; i++)); do
