@@ -21,6 +21,15 @@ constexpr std::array<OptionSpec, 10> kOptions{{
     {OptionId::stdio, "--stdio", 0, {}, {}, true},
 }};
 
+// optionSpec() finds an option at its OptionId's place.
+constexpr bool inIdOrder() {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (static_cast<std::size_t>(kOptions[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(inIdOrder(), "kOptions lists the options in OptionId's order");
+
 using enum OptionId;
 constexpr std::array kCompileOptions{fromJson, json, output, help};
 constexpr std::array kDecompileOptions{lenient, output, help};
