@@ -1,55 +1,19 @@
 #include "command_line.hpp"
 
-#include <array>
+#include <algorithm>
 #include <utility>
 
+#include "command_table.hpp"
 #include "error_output.hpp"
 
 namespace vell::tool {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: vell COMMAND [OPTION]... FILE...\n"
-    "  compile   [--from-json] [-o OUT] FILE...\n"
-    "                                          text sources (or JSON) to binary files\n"
-    "  decompile [--lenient] [-o OUT] FILE...  binary files to text sources\n"
-    "  dump      [--to-json] [--lenient] FILE...\n"
-    "                                          each binary FILE as text (or JSON) to\n"
-    "                                          standard output\n"
-    "  check     [--from-json] [--strict] [--format=json] FILE...\n"
-    "                                          convert each FILE in memory, write\n"
-    "                                          nothing; warn where a text will not\n"
-    "                                          read back as meant (--strict: fail;\n"
-    "                                          --format=json: one JSON line each)\n"
-    "  fmt       [--check] [-o OUT] FILE...    mend indentation, \" = \" and \" ;\" slips\n"
-    "  get       [--json] [--lenient] FILE PATH [KEY]\n"
-    "                                          one group's attributes, or one value\n"
-    "  lsp                                     the language server for editors\n"
-    "  help      [COMMAND]                     this text, or one command's in full\n"
-    "  --help, --version\n"
-    "-o OUT names the output of one FILE (\"-\" for standard output) or the directory\n"
-    "that receives the outputs. FILE \"-\" reads standard input; \"--\" ends the options.\n"
-    "Exit status: 0 all converted, 1 faulty data, 2 usage error, 3 files or memory.\n";
-
-struct CommandName {
-  std::string_view name;
-  Command command;
-};
-constexpr std::array<CommandName, 6> kCommands{{
-    {"compile", Command::compile},
-    {"decompile", Command::decompile},
-    {"dump", Command::dump},
-    {"check", Command::check},
-    {"fmt", Command::fmt},
-    {"get", Command::get},
-}};
-
 bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 // get FILE PATH [KEY]: the words after the options, in that order.
 CommandLine getRequest(Request request) {
-  if (request.output) return UsageError{"-o is not used with get"};
   if (request.files.size() < 2) return UsageError{"get needs a FILE and a PATH"};
   if (request.files.size() > 3)
     return UsageError{"get takes one FILE, one PATH and one KEY at most"};
@@ -61,13 +25,54 @@ CommandLine getRequest(Request request) {
   return request;
 }
 
-// The input is JSON (compile, check), or the output is (dump): each has its
-// own spelling, and --json, the spelling scripts already use, means either.
-bool namesJsonForm(std::string_view arg, Command command) {
-  if (arg == "--json") return command != Command::decompile && command != Command::fmt;
-  if (arg == "--from-json") return command == Command::compile || command == Command::check;
-  if (arg == "--to-json") return command == Command::dump || command == Command::get;
+// An option as given: its spec, the spelling used and the value that came
+// with it ("--format=json", "-oOUT"), if any.
+struct GivenOption {
+  const OptionSpec* spec = nullptr;
+  std::string spelling;
+  std::optional<std::string> value;
+};
+
+// Any option of any command, by the spelling `arg` starts with.
+GivenOption recognise(const std::string& arg) {
+  GivenOption given;
+  if (arg.rfind("--", 0) == 0) {
+    const std::size_t equals = arg.find('=');
+    given.spelling = arg.substr(0, equals);
+    if (equals != std::string::npos) given.value = arg.substr(equals + 1);
+    for (const CommandSpec& command : commandTable()) {
+      for (const OptionId id : command.options) {
+        if (optionSpec(id).longName == given.spelling) given.spec = &optionSpec(id);
+      }
+    }
+  } else {
+    given.spelling = arg.substr(0, 2);
+    if (arg.size() > 2) given.value = arg.substr(2);
+    for (const CommandSpec& command : commandTable()) {
+      for (const OptionId id : command.options) {
+        if (optionSpec(id).shortName == arg[1]) given.spec = &optionSpec(id);
+      }
+    }
+    // "-hx" is no option: only a short option that takes a value runs on.
+    if (given.spec && given.value && given.spec->value.empty()) given.spec = nullptr;
+  }
+  return given;
+}
+
+bool takes(const CommandSpec& command, OptionId id) {
+  for (const OptionId taken : command.options) {
+    if (taken == id) return true;
+  }
   return false;
+}
+
+std::string choiceList(const OptionSpec& option) {
+  std::string text;
+  for (std::size_t i = 0; i < option.choices.size(); ++i) {
+    if (i != 0) text += i + 1 == option.choices.size() ? " or " : ", ";
+    text += option.choices[i];
+  }
+  return text;
 }
 
 }  // namespace
@@ -80,13 +85,12 @@ bool isLanguageServerCall(const std::vector<std::string>& args) {
   return true;
 }
 
-std::string_view usageText() { return kUsage; }
-
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) return UsageError{"no command given"};
   if (isHelp(args[0])) return ShowHelp{};
   if (args[0] == "help") {
     if (args.size() > 2) return UsageError{"help takes one COMMAND at most"};
+    if (args.size() == 2 && isHelp(args[1])) return ShowHelp{args[0]};
     return ShowHelp{args.size() == 2 ? args[1] : std::string()};
   }
   if (args[0] == "--version") return ShowVersion{};
@@ -98,66 +102,77 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return UsageError{"lsp takes no FILE and no option but --stdio"};
   }
 
+  const CommandSpec* spec = findCommand(args[0]);
+  if (!spec || !spec->command) return UsageError{"unknown command '" + shown(args[0]) + "'"};
   Request request;
-  bool known = false;
-  for (const CommandName& entry : kCommands) {
-    if (args[0] == entry.name) {
-      request.command = entry.command;
-      known = true;
-    }
-  }
-  if (!known) return UsageError{"unknown command '" + shown(args[0]) + "'"};
+  request.command = *spec->command;
 
   bool optionsEnded = false;
   bool standardInputNamed = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
-    if (isOption && arg == "--") {
-      optionsEnded = true;
-    } else if (isOption && isHelp(arg)) {
-      return ShowHelp{args[0]};
-    } else if (isOption && (arg == "--json" || arg == "--from-json" || arg == "--to-json")) {
-      if (!namesJsonForm(arg, request.command)) {
-        return UsageError{shown(arg) + " is not used with " + shown(args[0]) +
-                          (request.command == Command::decompile ? " (use dump --to-json)" : "")};
-      }
-      request.json = true;
-    } else if (isOption && arg.rfind("--format=", 0) == 0 && request.command == Command::check) {
-      const std::string form = arg.substr(9);
-      if (form != "json" && form != "plain") {
-        return UsageError{"--format takes json or plain, not '" + shown(form) + "'"};
-      }
-      request.report = form == "json" ? Report::json : Report::plain;
-    } else if (isOption && arg == "--strict" && request.command == Command::check) {
-      request.strict = true;
-    } else if (isOption && arg == "--lenient" &&
-               (request.command == Command::decompile || request.command == Command::dump ||
-                request.command == Command::get)) {
-      request.lenient = true;
-    } else if (isOption && arg == "--check" && request.command == Command::fmt) {
-      request.checkOnly = true;
-    } else if (isOption && arg == "-o") {
-      if (i + 1 == args.size()) return UsageError{"-o needs an output name"};
-      if (request.output) return UsageError{"-o given twice"};
-      request.output = args[++i];
-    } else if (isOption) {
-      return UsageError{"unknown option '" + shown(arg) + "'"};
-    } else {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       if (arg == kStandardStream) {
         // Standard input can be read only once.
         if (standardInputNamed) return UsageError{"standard input (\"-\") named twice"};
         standardInputNamed = true;
       }
       request.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    GivenOption given = recognise(arg);
+    if (!given.spec) return UsageError{"unknown option '" + shown(arg) + "'"};
+    const OptionSpec& option = *given.spec;
+    if (!takes(*spec, option.id)) {
+      const bool jsonForm = option.id == OptionId::json || option.id == OptionId::fromJson ||
+                            option.id == OptionId::toJson;
+      return UsageError{
+          shown(given.spelling) + " is not used with " + shown(args[0]) +
+          (jsonForm && request.command == Command::decompile ? " (use dump --to-json)" : "")};
+    }
+    if (option.value.empty() && given.value) {
+      return UsageError{shown(given.spelling) + " takes no value"};
+    }
+    if (!option.value.empty() && !given.value) {
+      if (i + 1 == args.size()) {
+        return UsageError{shown(given.spelling) + (option.id == OptionId::output
+                                                       ? " needs an output name"
+                                                       : " needs a value")};
+      }
+      given.value = args[++i];
+    }
+    switch (option.id) {
+      case OptionId::help: return ShowHelp{args[0]};
+      case OptionId::fromJson:
+      case OptionId::toJson:
+      case OptionId::json: request.json = true; break;
+      case OptionId::output:
+        if (given.value->empty())
+          return UsageError{shown(given.spelling) + " needs an output name"};
+        if (request.output) return UsageError{shown(given.spelling) + " given twice"};
+        request.output = *given.value;
+        break;
+      case OptionId::format:
+        if (std::find(option.choices.begin(), option.choices.end(), *given.value) ==
+            option.choices.end()) {
+          return UsageError{shown(given.spelling) + " takes " + choiceList(option) + ", not '" +
+                            shown(*given.value) + "'"};
+        }
+        request.report = *given.value == "json" ? Report::json : Report::plain;
+        break;
+      case OptionId::strict: request.strict = true; break;
+      case OptionId::lenient: request.lenient = true; break;
+      case OptionId::check: request.checkOnly = true; break;
+      case OptionId::stdio: break;  // lsp's, which is not parsed here
     }
   }
 
   if (request.files.empty()) return UsageError{"no FILE given"};
   if (request.command == Command::get) return getRequest(std::move(request));
-  if (request.output && (request.command == Command::dump || request.command == Command::check)) {
-    return UsageError{"-o is not used with " + shown(args[0])};
-  }
   return request;
 }
 

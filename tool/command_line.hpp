@@ -42,14 +42,11 @@ struct UsageError {
 using CommandLine = std::variant<Request, ShowHelp, ShowVersion, UsageError>;
 
 // `args` are the arguments after the program name. Only the shape of the
-// command line is judged here; names are not looked up.
+// command line is judged here, by the command table; names are not looked up.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // `vell lsp` (with nothing after it but --stdio, which editors add): the
 // language server runs instead of a command.
 bool isLanguageServerCall(const std::vector<std::string>& args);
-
-// The usage text, ending with a line end.
-std::string_view usageText();
 
 }  // namespace vell::tool

@@ -1,14 +1,25 @@
 #include "job_fault.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "error_output.hpp"
 
 namespace vell::tool {
 
+std::string toolMessage(const Fault& fault) {
+  std::string message = fault.message();
+  if (fault.kind() == FaultKind::bracketCount) {
+    constexpr std::string_view kSlip = "barckets";
+    const std::size_t at = message.find(kSlip);
+    if (at != std::string::npos) message.replace(at, kSlip.size(), "brackets");
+  }
+  return message;
+}
+
 JobFault JobFault::from(const Fault& fault, std::string reason) {
   JobFault job;
-  job.message = fault.message();
+  job.message = toolMessage(fault);
   job.line = fault.line();
   job.position = fault.position();
   job.dataFault = fault.isDataFault();

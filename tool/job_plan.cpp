@@ -62,10 +62,15 @@ std::optional<std::string> defaultOutputName(const Request& request, const std::
   const std::string name = lastComponent(input);
   if (request.command == Command::compile && !request.json) return compiledName(input);
   if (request.command == Command::compile) {
-    if (name.size() > kJsonEnd.size() && name.ends_with(kJsonEnd)) {
-      return input.substr(0, input.size() - kJsonEnd.size());
-    }
-    return std::nullopt;
+    if (name.size() <= kJsonEnd.size() || !name.ends_with(kJsonEnd)) return std::nullopt;
+    // The JSON of x.txtb, named x.txtb.json, gives x.txtb back; any other
+    // name gets a binary file's ending, never a text source's or none.
+    const std::string stem = input.substr(0, input.size() - kJsonEnd.size());
+    const std::string stemName = name.substr(0, name.size() - kJsonEnd.size());
+    const std::size_t dot = stemName.rfind('.');
+    const bool hasEnding = dot != std::string::npos && dot != 0 && dot + 1 < stemName.size();
+    if (!hasEnding) return stem + kBinaryEnding;
+    return hasCompiledMark(stemName) ? stem : compiledName(stem);
   }
   if (hasCompiledMark(name)) return decompiledName(input);
   return std::nullopt;

@@ -34,9 +34,14 @@ using JobPlan = std::variant<std::vector<Job>, UsageError>;
 JobPlan planJobs(const Request& request);
 
 // The output name a FILE gets without -o, where the rule undoes itself:
-// FILE + "b" compiling a text source, FILE less its final "b" decompiling,
-// FILE less its final ".json" compiling JSON. Nothing otherwise.
+// FILE + "b" compiling a text source, FILE less its final "b" decompiling.
+// Compiling JSON, FILE less its final ".json" when that ends in "b"
+// (x.txtb.json), else that name's binary name: x.txt.json gives x.txtb and
+// c.json c.txtb. Nothing otherwise.
 std::optional<std::string> defaultOutputName(const Request& request, const std::string& input);
+
+// The ending of a binary file compiled from a name that has none.
+inline constexpr const char* kBinaryEnding = ".txtb";
 
 // How standard input and output are named in fault lines.
 inline constexpr const char* kStandardInputReportName = "<stdin>";

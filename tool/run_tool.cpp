@@ -6,11 +6,11 @@
 #include <variant>
 
 #include "command_line.hpp"
+#include "command_table.hpp"
 #include "error_output.hpp"
 #include "file_job.hpp"
 #include "fmt_command.hpp"
 #include "get_command.hpp"
-#include "help_text.hpp"
 #include "job_plan.hpp"
 #include "vell/version.hpp"
 
@@ -25,7 +25,8 @@ void writeTo(std::FILE* stream, std::string_view text) {
 
 // One line, and where the whole usage of the command given is found.
 int reportUsageError(const UsageError& error, const std::vector<std::string>& args) {
-  const bool known = !args.empty() && commandHelp(args[0]).has_value();
+  // `vell help` itself lists the commands a wrong COMMAND was meant as.
+  const bool known = !args.empty() && args[0] != "help" && findCommand(args[0]) != nullptr;
   writeError("vell: " + error.problem + "; see 'vell help" + (known ? " " + shown(args[0]) : "") +
              "'\n");
   return kUsageError;
@@ -57,12 +58,12 @@ int runTool(const std::vector<std::string>& args) {
       writeTo(stdout, usageText());
       return kSuccess;
     }
-    const std::optional<std::string_view> text = commandHelp(help->command);
-    if (!text) {
-      return reportUsageError(UsageError{"no help for '" + help->command + "': no such command"},
-                              args);
+    const CommandSpec* command = findCommand(help->command);
+    if (!command) {
+      return reportUsageError(
+          UsageError{"no help for '" + shown(help->command) + "': no such command"}, args);
     }
-    writeTo(stdout, *text);
+    writeTo(stdout, commandHelp(*command));
     return kSuccess;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {

@@ -171,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrLfLinesCountOnce", "XMLB r {\r\n\r\nkey = 1 ;\r\nkey =\r\n}\r\n",
                  "in.txt:4: Error: Check line 4 for a value after the equals sign\n"},
         LineCase{"SurplusClosingLine", "XMLB r {\n}\n}\n",
-                 "in.txt:3: Error: Number of opening barckets does not match number of "
+                 "in.txt:3: Error: Number of opening brackets does not match number of "
                  "closing brackets\n"},
         LineCase{"GroupAfterRootClosed", "XMLB r {\n}\n   a {\n   }\n",
-                 "in.txt:3: Error: Number of opening barckets does not match number of "
+                 "in.txt:3: Error: Number of opening brackets does not match number of "
                  "closing brackets\n"},
         LineCase{"BraceOnSecondLine", "XMLB root\n{\n}\n",
                  "in.txt:1: Error: Check first line for opening bracket placement\n"},

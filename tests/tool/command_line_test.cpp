@@ -104,7 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckFormatOther", {"check", "--format=xml", "x.txt"},
                   "--format takes json or plain, not 'xml'"},
         UsageCase{"FormatForCompile", {"compile", "--format=json", "x.txt"},
-                  "unknown option '--format=json'"},
+                  "--format is not used with compile"},
+        UsageCase{"StrictForDump", {"dump", "--strict", "x.txtb"}, "--strict is not used with dump"},
+        UsageCase{"LongOutputForDump", {"dump", "--output=x", "a.txt"},
+                  "--output is not used with dump"},
+        UsageCase{"LongOutputWithoutName", {"compile", "a.txt", "--output"},
+                  "--output needs an output name"},
+        UsageCase{"LongOutputEmpty", {"compile", "--output=", "a.txt"},
+                  "--output needs an output name"},
+        UsageCase{"OutputTwiceSpelledApart", {"compile", "-ox", "--output=y", "a.txt"},
+                  "--output given twice"},
+        UsageCase{"ValueForAFlag", {"check", "--strict=yes", "a.txt"}, "--strict takes no value"},
+        UsageCase{"FormatWithoutValue", {"check", "a.txt", "--format"}, "--format needs a value"},
+        UsageCase{"ShortHelpRunOn", {"compile", "-hx", "a.txt"}, "unknown option '-hx'"},
+        UsageCase{"UnknownLongOption", {"check", "--stric", "a.txt"}, "unknown option '--stric'"},
         UsageCase{"LspWithAFile", {"lsp", "x.txt"}, "lsp takes no FILE and no option but --stdio"},
         UsageCase{"HelpForNoCommand", {"help", "convert"}, "no help for 'convert': no such command"},
         UsageCase{"HelpForTwoCommands", {"help", "dump", "check"}, "help takes one COMMAND at most"},
@@ -120,6 +133,73 @@ INSTANTIATE_TEST_SUITE_P(
                   {"compile", "-o", "out", "one/x.txt", "two/x.txt"},
                   "one/x.txt and two/x.txt would both write out/x.txtb"}),
     e2e::ByName{});
+
+// Each spelling of an option that takes a value gives it the same.
+struct SpellingCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string output;  // the file written
+};
+void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionSpelling : public CommandLine, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(OptionSpelling, NamesTheOutput) {
+  const SpellingCase& c = GetParam();
+  ASSERT_TRUE(ended(vell(c.args), 0, "", ""));
+  EXPECT_TRUE(sameBytes(read(c.output), compiledByVellcompiler(exampleSource())));
+  EXPECT_FALSE(exists("a.txtb"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, OptionSpelling,
+    ::testing::Values(
+        SpellingCase{"Separate", {"compile", "-o", "x.bin", "a.txt"}, "x.bin"},
+        SpellingCase{"Joined", {"compile", "-ox.bin", "a.txt"}, "x.bin"},
+        SpellingCase{"LongWithEquals", {"compile", "--output=x.bin", "a.txt"}, "x.bin"},
+        SpellingCase{"LongSeparate", {"compile", "--output", "x.bin", "a.txt"}, "x.bin"},
+        SpellingCase{"LongIntoADirectory", {"compile", "a.txt", "--output=out"}, "out/a.txtb"},
+        // A name that starts with "-" is the value all the same.
+        SpellingCase{"JoinedDashName", {"compile", "-o-x", "a.txt"}, "-x"},
+        SpellingCase{"LongEqualsInName", {"compile", "--output=a=b", "a.txt"}, "a=b"}),
+    e2e::ByName{});
+
+// The same report however --format is spelled, and --format=plain is the default.
+TEST_F(CommandLine, FormatSpellings) {
+  write("bad.txt", "XMLB r {\n}\n}\n");
+  const ProcessResult json = vell({"check", "--format=json", "bad.txt"});
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_NE(json.out.find("\"kind\":\"bracket_count\""), std::string::npos) << json.out;
+  // vell spells its own words right; the programs keep theirs.
+  EXPECT_NE(json.out.find("opening brackets does"), std::string::npos) << json.out;
+  EXPECT_TRUE(ended(vell({"check", "--format", "json", "bad.txt"}), 1, json.out, json.err));
+  const ProcessResult plain = vell({"check", "bad.txt"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.err,
+            "bad.txt:3: Error: Number of opening brackets does not match number of closing "
+            "brackets\n");
+  EXPECT_TRUE(ended(vell({"check", "--format=plain", "bad.txt"}), 1, plain.out, plain.err));
+}
+
+// Every command the usage lists has its own help, help itself included, and
+// the usage shows every option each command takes.
+TEST_F(CommandLine, EveryCommandHasItsHelp) {
+  const std::string text = usageText();
+  for (const char* command :
+       {"compile", "decompile", "dump", "check", "fmt", "get", "lsp", "help"}) {
+    const ProcessResult help = vell({"help", command});
+    EXPECT_TRUE(ended(help, 0, help.out, "")) << command;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: vell ") + command, 0), 0u) << help.out;
+    EXPECT_NE(text.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+  }
+  EXPECT_TRUE(ended(vell({"help", "--help"}), 0, vell({"help", "help"}).out, ""));
+  EXPECT_TRUE(ended(vell({"help", "-h"}), 0, vell({"help", "help"}).out, ""));
+  for (const char* shown : {"[--to-json]", "[--format=json|plain]", "[--stdio]"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  }
+  const std::string get = vell({"help", "get"}).out;
+  EXPECT_EQ(get.rfind("Usage: vell get [--to-json] [--lenient] FILE PATH [KEY]\n", 0), 0u) << get;
+}
 
 TEST_F(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
   const std::string text = usageText();

@@ -130,5 +130,27 @@ TEST_F(ToolTest, JsonOfSeveralFilesIsOneLineEachAndCompilesByName) {
   EXPECT_TRUE(e2e::sameBytes(read("out/b.txtb"), read("b.txtb")));
 }
 
+// A binary file's name is what FILE.json compiles to: FILE when that is one
+// already, else FILE's binary name, never a name without an ending.
+TEST_F(ToolTest, JsonCompilesToABinaryFilesName) {
+  write("a.txtb", compiledByVellcompiler(exampleSource()));
+  const ProcessResult json = vell({"dump", "--to-json", "a.txtb"});
+  ASSERT_TRUE(ended(json, 0, json.out, ""));
+  const std::vector<std::pair<std::string, std::string>> names{{"c.json", "c.txtb"},
+                                                               {"x.txt.json", "x.txtb"},
+                                                               {"y.txtb.json", "y.txtb"},
+                                                               {"z.datb.json", "z.datb"},
+                                                               {".hidden.json", ".hidden.txtb"},
+                                                               {"sub.d/e.json", "sub.d/e.txtb"}};
+  fs::create_directory(at("sub.d"));
+  for (const auto& [input, output] : names) {
+    write(input, json.out);
+    EXPECT_TRUE(ended(vell({"compile", "--from-json", input}), 0, "", "")) << input;
+    EXPECT_TRUE(exists(output) && e2e::sameBytes(read(output), read("a.txtb"))) << input;
+  }
+  EXPECT_FALSE(exists("c"));
+  EXPECT_FALSE(exists("x.txt"));
+}
+
 }  // namespace
 }  // namespace vell::tool_tests

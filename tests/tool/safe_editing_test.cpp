@@ -176,7 +176,7 @@ TEST_F(SafeEditing, FmtLeavesATextWhoseBracketsDoNotBalance) {
   const std::string unbalanced = "XMLB g {\n   a {\n  x=1\n   b {\n   }\n}\n";
   write("g.txt", unbalanced);
   const std::string fault =
-      "g.txt:2: Error: Number of opening barckets does not match number of closing brackets\n";
+      "g.txt:2: Error: Number of opening brackets does not match number of closing brackets\n";
   EXPECT_TRUE(ended(vell({"fmt", "g.txt"}), 1, "", fault));
   EXPECT_EQ(read("g.txt"), unbalanced);
   EXPECT_TRUE(ended(vell({"fmt", "-o", "-", "g.txt"}), 1, "", fault));

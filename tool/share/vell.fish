@@ -15,7 +15,9 @@ complete -c vell -n "__fish_seen_subcommand_from compile check dump get" -l json
 complete -c vell -n "__fish_seen_subcommand_from decompile dump get" -l lenient -d 'read as the console programs do'
 complete -c vell -n "__fish_seen_subcommand_from compile check" -l from-json -d 'the FILEs hold JSON'
 complete -c vell -n "__fish_seen_subcommand_from dump get" -l to-json -d 'write JSON'
-complete -c vell -n "__fish_seen_subcommand_from check" -l format -x -a 'plain json' -d 'how warnings are written'
+complete -c vell -n "__fish_seen_subcommand_from check" -l format -x -a 'json plain' -d 'how warnings are written'
 complete -c vell -n "__fish_seen_subcommand_from check" -l strict -d 'a warning is a fault'
 complete -c vell -n "__fish_seen_subcommand_from fmt" -l check -d 'write nothing, name what would change'
-complete -c vell -n "__fish_seen_subcommand_from compile decompile fmt" -s o -r -d 'the output'
+complete -c vell -n "__fish_seen_subcommand_from compile decompile fmt" -s o -l output -r -d 'the output'
+complete -c vell -n "__fish_seen_subcommand_from lsp" -l stdio -d 'talk over standard input and output'
+complete -c vell -n "__fish_seen_subcommand_from $vell_commands" -l help -d "the command's usage"
