@@ -145,7 +145,7 @@ std::string missingPathReason(const Group& root, std::string_view path) {
   const ReadStep step = readStep(missing);
 
   // "game/window" where the root is game: the path was written from above it.
-  if (found.empty() && !step.indexed && step.name == root.name()) {
+  if (found.empty() && !step.indexed && !step.name.empty() && step.name == root.name()) {
     const std::string_view below =
         missing.size() < path.size() ? path.substr(missing.size() + 1) : std::string_view();
     reason += "paths start below the root " + shown(root.name());
@@ -159,8 +159,9 @@ std::string missingPathReason(const Group& root, std::string_view path) {
     if (named != 0) {
       return reason + std::string(kIndexHint) + ", and " +
              (found.empty() ? std::string("the root") : shown(found)) + " has " +
-             std::to_string(named) + " named " +
-             (step.name.empty() ? std::string("with an empty name") : shown(step.name));
+             std::to_string(named) +
+             (step.name.empty() ? std::string(" with an empty name")
+                                : " named " + shown(step.name));
     }
   }
   if (!step.name.empty()) {
