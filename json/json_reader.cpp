@@ -119,6 +119,20 @@ std::string_view whatWasExpected(Expect expect) {
   return "unexpected value";
 }
 
+// nlohmann/json's id for a number too large to read.
+constexpr int kNumberOverflow = 406;
+
+// Text from the JSON quoted in a fault, cut to its first 40 bytes (not
+// inside a UTF-8 character) and "...": a fault stays one short line
+// whatever the JSON holds.
+std::string cutShort(std::string_view text) {
+  constexpr std::size_t kQuoted = 40;
+  if (text.size() <= kQuoted) return std::string(text);
+  std::size_t end = kQuoted;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 // Feeds the parser's events to the tree builder. A group's members come in
 // any order: it is opened without a name and named when "name" comes.
 class TreeEvents final : public nlohmann::json_sax<nlohmann::json> {
@@ -185,7 +199,7 @@ class TreeEvents final : public nlohmann::json_sax<nlohmann::json> {
       seen = &group.childrenSeen;
       next = Expect::children;
     } else {
-      return stop("unknown member \"" + std::string(name) +
+      return stop("unknown member \"" + cutShort(name) +
                   "\" (a group has \"name\", \"attributes\" and \"children\")");
     }
     if (*seen) return stop("\"" + std::string(name) + "\" given twice in one group");
@@ -231,6 +245,9 @@ class TreeEvents final : public nlohmann::json_sax<nlohmann::json> {
 
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& ex) override {
+    // A number too large for a double: numbers are refused wherever they
+    // stand, so it gets the words any number there gets.
+    if (ex.id == kNumberOverflow) return refuse();
     // The parser's own message after its place ("... column N: "): the place
     // is counted here in the same way as for every other fault.
     std::string_view message = ex.what();
@@ -239,8 +256,24 @@ class TreeEvents final : public nlohmann::json_sax<nlohmann::json> {
       const std::size_t colon = message.find(": ", column);
       if (colon != std::string_view::npos) message.remove_prefix(colon + 2);
     }
-    fault_ = std::string(message);
-    return false;
+    // The token it quotes ("last read: '...'", maybe then "; expected X")
+    // can be a whole long string or number.
+    constexpr std::string_view kLastRead = "; last read: '";
+    constexpr std::string_view kExpected = "'; expected ";
+    constexpr std::size_t kLongestExpected = 64;  // "; expected" names a kind of token
+    const std::size_t quoted = message.find(kLastRead);
+    if (quoted == std::string_view::npos) return stop(std::string(message));
+    std::string_view token = message.substr(quoted + kLastRead.size());
+    std::string_view after = "'";
+    const std::size_t expected = token.rfind(kExpected);
+    if (expected != std::string_view::npos && token.size() - expected <= kLongestExpected) {
+      after = token.substr(expected);
+      token = token.substr(0, expected);
+    } else if (!token.empty() && token.back() == '\'') {
+      token.remove_suffix(1);
+    }
+    return stop(std::string(message.substr(0, quoted + kLastRead.size())) + cutShort(token) +
+                std::string(after));
   }
 
   bool finished() const { return expect_ == Expect::nothing; }

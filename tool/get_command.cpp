@@ -9,6 +9,7 @@
 
 #include "error_output.hpp"
 #include "job_fault.hpp"
+#include "path_hint.hpp"
 #include "run_tool.hpp"
 #include "vell/convert.hpp"
 #include "vell/document.hpp"
@@ -30,50 +31,12 @@ int reportFault(const std::string& file, const Fault& fault, const std::string& 
   return job.dataFault ? kDataFault : kFileFault;
 }
 
-// Where the first step of `path` ends: its first unescaped '/' or its end.
-std::size_t stepEnd(std::string_view path) {
-  std::size_t i = 0;
-  while (i < path.size() && path[i] != '/') i += path[i] == '\\' ? 2 : 1;
-  return std::min(i, path.size());
-}
-
-// The longest leading part of `path` (whole steps, up to an unescaped '/')
-// that still names a group, to say where a path stops leading anywhere.
-std::string_view foundPart(const Group& root, std::string_view path) {
-  std::string_view found;
-  for (std::size_t end = stepEnd(path); end < path.size();
-       end += 1 + stepEnd(path.substr(end + 1))) {
-    if (!root.find(path.substr(0, end))) break;
-    found = path.substr(0, end);
-  }
-  return found;
-}
-
-// The step no child answers to, in words: "[n]" alone is the n-th child
-// with an empty name, as "" is the first.
-std::string missingChild(std::string_view step) {
-  const bool indexOnly = step.size() >= 3 && step.front() == '[' && step.back() == ']' &&
-                         step.find_first_not_of("0123456789", 1) == step.size() - 1;
-  if (step.empty() || (indexOnly && step.find_first_not_of('0', 1) == step.size() - 1)) {
-    return "with an empty name";
-  }
-  if (indexOnly) return shown(step) + " with an empty name";
-  return shown(step);
-}
-
 int printGroup(const Request& request, const std::string& file, const Document& document) {
   const Group root = document.root();
   const std::optional<Group> group = root.find(request.path);
   if (!group) {
-    // Names the step at which the path stops leading anywhere.
-    const std::string_view found = foundPart(root, request.path);
-    const std::string_view step =
-        std::string_view(request.path).substr(found.empty() ? 0 : found.size() + 1);
-    const std::string below = found.empty() ? "the root" : shown(found);
-    const std::string_view missing = step.substr(0, stepEnd(step));
-    print(stderr, shown(file) + ": no group at " + shown(request.path) + " (" + below +
-                      " has no child " + missingChild(missing) +
-                      "; name[n] is the n-th child of that name, from 0)\n");
+    print(stderr, shown(file) + ": no group at " + shown(request.path) + " (" +
+                      missingPathReason(root, request.path) + ")\n");
     return kDataFault;
   }
   if (request.key) {

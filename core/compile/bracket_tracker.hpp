@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,17 @@ class BracketTracker {
     }
     noteLeftOpen(indent < open_.back().indent, line);
     open_.pop_back();
+    if (open_.empty()) rootClosedLine_ = line;
     return true;
+  }
+
+  // The fault of a group or attribute line on `line` after the root has
+  // closed. It names the line that closed the root: the slip (a closing
+  // line too many, an opening line without its `{`) lies there or above,
+  // not on the line the fault shows on.
+  Fault outsideRoot(std::uint64_t line) const {
+    return Fault::atLineWithReason(FaultKind::bracketCount, line,
+                                   rootClosedOn() + "; this line is outside it");
   }
 
   const std::optional<LeftOpen>& leftOpen() const noexcept { return leftOpen_; }
@@ -68,7 +79,10 @@ class BracketTracker {
   // indentation first showed was left open, else that of the innermost
   // group left open.
   std::optional<Fault> unbalanced() const {
-    if (surplusClosingLine_ != 0) return Fault(FaultKind::bracketCount, surplusClosingLine_);
+    if (surplusClosingLine_ != 0) {
+      return Fault::atLineWithReason(FaultKind::bracketCount, surplusClosingLine_,
+                                     rootClosedOn() + "; this closing line has no group to close");
+    }
     if (open_.empty()) return std::nullopt;
     return Fault(FaultKind::bracketCount,
                  leftOpen_ ? leftOpen_->group.openingLine : open_.back().openingLine);
@@ -81,9 +95,14 @@ class BracketTracker {
     }
   }
 
+  std::string rootClosedOn() const {
+    return "the root group closed at line " + std::to_string(rootClosedLine_);
+  }
+
   std::vector<Open> open_;
   std::optional<LeftOpen> leftOpen_;
   std::uint64_t surplusClosingLine_ = 0;
+  std::uint64_t rootClosedLine_ = 0;  // the closing line that closed the root
 };
 
 }  // namespace vell::detail

@@ -308,7 +308,7 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
     case LineKind::opening: {
       const std::size_t depth = brackets_.depth();
       if (depth == 0) {
-        fault_ = Fault(FaultKind::bracketCount, lineNumber_);
+        fault_ = brackets_.outsideRoot(lineNumber_);
         return;
       }
       if (text.size() < kIndentPerLevel * depth) {
@@ -324,7 +324,7 @@ void TextSourceReader::line(std::string_view text, LineKind kind, std::size_t eq
       return;
     case LineKind::attribute: {
       if (brackets_.depth() == 0) {
-        fault_ = Fault(FaultKind::bracketCount, lineNumber_);
+        fault_ = brackets_.outsideRoot(lineNumber_);
         return;
       }
       AttributeCut cut;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <queue>
+#include <string>
 #include <vector>
 
 #include "vell/reading.hpp"
@@ -267,6 +268,11 @@ bool poolBreaksLines(std::string_view pool) {
   return false;
 }
 
+// The start of the reason for a file that ends too soon.
+std::string cutShort(std::uint64_t fileSize) {
+  return "the file is cut short: it ends after " + std::to_string(fileSize) + " bytes";
+}
+
 // Where the pool's last string starts: after the last zero byte before the
 // end of the file, or at the pool's start when there is none.
 std::uint64_t lastStringStart(std::string_view bytes, std::uint64_t poolStart) {
@@ -332,13 +338,30 @@ std::optional<Fault> checkBinaryFile(std::string_view bytes, BinaryFile& file,
     return Fault::atPosition(FaultKind::damagedHeader, 0);
   }
   const std::uint32_t poolStart = loadLittleEndian32(bytes.data() + kPoolStartWord);
-  // Both faults lie in the word that says where the pool starts.
-  if (poolStart <= kHeaderSize || poolStart > fileSize) {
-    return Fault::atPosition(FaultKind::damagedPoolStart, kPoolStartWord);
+  // Both faults lie in the word that says where the pool starts. A pool
+  // that starts past the end is what a file cut short shows first: the
+  // reason says so, and where the file ends.
+  if (poolStart <= kHeaderSize) {
+    return Fault::withReason(
+        FaultKind::damagedPoolStart, kPoolStartWord,
+        "the string pool would start at byte " + std::to_string(poolStart) + ", inside the header");
   }
-  if (poolStart == fileSize) return Fault::atPosition(FaultKind::noEntries, kPoolStartWord);
+  if (poolStart > fileSize) {
+    return Fault::withReason(FaultKind::damagedPoolStart, kPoolStartWord,
+                             cutShort(fileSize) + ", before byte " + std::to_string(poolStart) +
+                                 " where its string pool starts");
+  }
+  // The pool always holds the root's name: a file that ends where it starts
+  // lost it.
+  if (poolStart == fileSize) {
+    return Fault::withReason(FaultKind::noEntries, kPoolStartWord,
+                             cutShort(fileSize) + ", where its string pool starts");
+  }
   if (bytes.back() != '\0') {
-    return Fault::atPosition(FaultKind::damagedUnterminated, lastStringStart(bytes, poolStart));
+    const std::uint64_t lastString = lastStringStart(bytes, poolStart);
+    return Fault::withReason(FaultKind::damagedUnterminated, lastString,
+                             cutShort(fileSize) + ", inside the string that starts at byte " +
+                                 std::to_string(lastString));
   }
   file =
       BinaryFile{bytes, poolStart, strictness,

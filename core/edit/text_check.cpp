@@ -31,7 +31,7 @@ bool TextCheck::next(SourceLine& line, std::optional<LineFinding>& finding) {
     case LineKind::opening: {
       const std::size_t depth = brackets_.depth();
       if (depth == 0) {
-        if (!firstFault_) firstFault_ = Fault(FaultKind::bracketCount, line.number);
+        if (!firstFault_) firstFault_ = brackets_.outsideRoot(line.number);
         return true;
       }
       finding = checkOpeningLine(text, depth);
@@ -48,7 +48,7 @@ bool TextCheck::next(SourceLine& line, std::optional<LineFinding>& finding) {
       return true;
     case LineKind::attribute:
       if (brackets_.depth() == 0) {
-        if (!firstFault_) firstFault_ = Fault(FaultKind::bracketCount, line.number);
+        if (!firstFault_) firstFault_ = brackets_.outsideRoot(line.number);
         return true;
       }
       finding = checkAttributeLine(text, brackets_.depth() - 1, kind.equalsAt);

@@ -1,8 +1,9 @@
 // vell_tree FILE [PATH]: prints every group of a binary file in document
 // order (a group, then its attributes, then its children): the group's path
-// from the root, names joined by "/", then one line per attribute,
-// "  key = value". With PATH ("audio/channel"), only the group found there
-// (the first of each name on the way) and the groups below it.
+// as find() takes it back ("audio/channel[1]"; paths start below the root,
+// whose line is "(root) NAME"), then one line per attribute, "  key = value".
+// With PATH ("audio/channel"), only the group found there (the first of each
+// name on the way) and the groups below it.
 //
 // A fault is one line on standard error, "FILE: MESSAGE (REASON)", and the
 // status is 1.
@@ -10,8 +11,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 #include <vell/vell.hpp>
 
 namespace {
@@ -28,26 +27,18 @@ int printTree(const std::string& file, const char* path) {
   const vell::Result<vell::Document> document = vell::Document::load(file);
   if (!document) return fail(file, document.fault().message(), document.fault().reason());
 
-  // The names from the root down to the group printed last, one per depth;
-  // above a group found by PATH, the names PATH followed.
-  std::vector<std::string_view> names{document->root().name()};
   vell::Group top = document->root();
   if (path != nullptr) {
     const std::optional<vell::Group> found = top.find(path);
     if (!found) return fail(file, std::string("no group at ") + path);
     top = *found;
-    for (std::string_view rest = path;;) {
-      const std::size_t slash = rest.find('/');
-      names.push_back(rest.substr(0, slash));
-      if (slash == std::string_view::npos) break;
-      rest.remove_prefix(slash + 1);
-    }
   }
   for (const vell::Group group : top.subtree()) {
-    names.resize(group.depth());
-    names.push_back(group.name());
-    for (std::size_t i = 0; i < names.size(); ++i) std::cout << (i == 0 ? "" : "/") << names[i];
-    std::cout << '\n';
+    if (group.parent()) {
+      std::cout << group.path() << '\n';
+    } else {
+      std::cout << "(root) " << group.name() << '\n';
+    }
     for (const vell::Attribute attribute : group.attributes()) {
       std::cout << "  " << attribute.key << " = " << attribute.value << '\n';
     }

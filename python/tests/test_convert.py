@@ -105,11 +105,17 @@ TEXT_OF = {
     "indentation": "Check line 3 for indentation",
     "value_after_equals": "Check line 3 for a value after the equals sign",
     "bracket_count":
-        "Number of opening barckets does not match number of closing brackets (line 3)",
+        "Number of opening barckets does not match number of closing brackets (line 3) "
+        "(the root group closed at line 2; this closing line has no group to close)",
     "binary_blank": "Input file blank",
     "damaged_too_short": "Input file is damaged (shorter than 12 bytes)",
-    "damaged_pool_start": "Input file is damaged (string pool start out of range) at byte 8",
-    "damaged_unterminated": "Input file is damaged (last string not terminated) at byte 12",
+    # A file cut short says so, and after how many bytes it ends.
+    "damaged_pool_start": "Input file is damaged (string pool start out of range) at byte 8 "
+                          "(the file is cut short: it ends after 14 bytes, before byte 255 "
+                          "where its string pool starts)",
+    "damaged_unterminated": "Input file is damaged (last string not terminated) at byte 12 "
+                            "(the file is cut short: it ends after 13 bytes, inside the string "
+                            "that starts at byte 12)",
 }
 
 

@@ -146,13 +146,16 @@ TEST(BinaryWriter, CompilingInMemoryGivesTheReadersFaults) {
     std::string text;
     FaultKind kind;
     std::uint64_t line;
+    std::string reason;
   };
   for (const Case& c : {Case{"", FaultKind::textBlank, 0}, Case{"r\n}", FaultKind::firstLine, 1},
-                        Case{"XMLB r {\n}\n}", FaultKind::bracketCount, 3},
+                        Case{"XMLB r {\n}\n}", FaultKind::bracketCount, 3,
+                             "the root group closed at line 2; this closing line has no group "
+                             "to close"},
                         Case{"XMLB r {\n   a {\n =\n}", FaultKind::indentation, 3}}) {
     Result<std::string> binary = compile(c.text);
     ASSERT_FALSE(binary) << c.text;
-    EXPECT_EQ(binary.fault(), Fault(c.kind, c.line)) << c.text;
+    EXPECT_EQ(binary.fault(), Fault::atLineWithReason(c.kind, c.line, c.reason)) << c.text;
   }
 }
 

@@ -12,6 +12,7 @@ TEST(LeftOpen, TheBracketFaultNamesTheGroupTheIndentationShows) {
     const char* name;
     const char* text;
     std::uint64_t line;
+    const char* reason = "";  // after the root has closed: the line that closed it
   };
   const Case cases[] = {
       {"an opening line at the indentation of an open group",
@@ -25,13 +26,22 @@ TEST(LeftOpen, TheBracketFaultNamesTheGroupTheIndentationShows) {
       {"only the root left open", "XMLB r {\n   a {\n   }\n", 1},
       {"indented as if closed", "XMLB r {\n   a {\n      b {\n      }\n   }\n", 1},
       // Other bracket faults name their own lines.
-      {"a surplus closing line", "XMLB r {\n   a {\n   }\n}\n}\n", 5},
-      {"a group after the root has closed", "XMLB r {\n}\n   a {\n   }\n", 3},
+      {"a surplus closing line", "XMLB r {\n   a {\n   }\n}\n}\n", 5,
+       "the root group closed at line 4; this closing line has no group to close"},
+      {"a group after the root has closed", "XMLB r {\n}\n   a {\n   }\n", 3,
+       "the root group closed at line 2; this line is outside it"},
+      {"an attribute after a closing line too many", "XMLB r {\n   a {\n   }\n   }\n   x = 1\n}\n",
+       5, "the root group closed at line 4; this line is outside it"},
   };
   for (const Case& c : cases) {
     const Result<std::string> compiled = compile(c.text);
     ASSERT_FALSE(compiled) << c.name;
-    EXPECT_EQ(compiled.fault(), Fault(FaultKind::bracketCount, c.line)) << c.name;
+    EXPECT_EQ(compiled.fault(), Fault::atLineWithReason(FaultKind::bracketCount, c.line, c.reason))
+        << c.name;
+    // Checking the text gives the very same fault.
+    const Result<Findings> found = check(c.text);
+    ASSERT_TRUE(found && found->fault) << c.name;
+    EXPECT_EQ(*found->fault, compiled.fault()) << c.name;
     // The message the console programs print carries no line, and is the same.
     EXPECT_EQ(compiled.fault().message(),
               "Error: Number of opening barckets does not match number of closing brackets");

@@ -157,20 +157,23 @@ TEST(Format, RefusesWhatCompilingRefusesForItsStructure) {
     const char* text;
     FaultKind kind;
     std::uint64_t line;
+    const char* reason = "";
   };
   const Case cases[] = {
       {"", FaultKind::textBlank, 0},
       {"\r\r", FaultKind::textBlank, 0},
       {"XMLB game\n{\n}\n", FaultKind::firstLine, 1},
       {"XMLB game {\n   music {\n   }\n", FaultKind::bracketCount, 1},
-      {"XMLB game {\n}\n}\n", FaultKind::bracketCount, 3},
-      {"XMLB game {\n}\na=1\n", FaultKind::bracketCount, 3},
+      {"XMLB game {\n}\n}\n", FaultKind::bracketCount, 3,
+       "the root group closed at line 2; this closing line has no group to close"},
+      {"XMLB game {\n}\na=1\n", FaultKind::bracketCount, 3,
+       "the root group closed at line 2; this line is outside it"},
       {"XMLB game {\n   a {\n   x = 1 ;\n   b {\n   }\n}\n", FaultKind::bracketCount, 2},
   };
   for (const Case& c : cases) {
     const Result<std::string> formatted = format(c.text);
     ASSERT_FALSE(formatted) << c.text;
-    EXPECT_EQ(formatted.fault(), Fault(c.kind, c.line)) << c.text;
+    EXPECT_EQ(formatted.fault(), Fault::atLineWithReason(c.kind, c.line, c.reason)) << c.text;
     // The same fault as compiling gives.
     const Result<std::string> compiled = compile(c.text);
     ASSERT_FALSE(compiled);

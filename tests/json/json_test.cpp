@@ -258,6 +258,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "a string object holds exactly one member, \"base64\""}}),
     [](const auto& test) { return test.param.name; });
 
+// Faults in the JSON's own words, however large what is at fault: a number
+// too large for a double gets the words any number there gets, and what the
+// fault quotes is cut to 40 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Large, JsonFaults,
+    ::testing::Values(
+        FaultCase{"NumberPastADouble",
+                  "{\"name\": 1e999}",
+                  {1, 15, "expected a string or {\"base64\": ...}"}},
+        FaultCase{"MillionDigitNumber",
+                  "{\"name\": \"r\", \"attributes\": [[\"k\", " + std::string(1000000, '9') + "]]}",
+                  {1, 1000036, "expected a string or {\"base64\": ...}"}},
+        FaultCase{"NegativeNumberPastADouble",
+                  "{\"name\": \"r\", \"children\": [-1e400]}",
+                  {1, 34, "expected a group object {\"name\": ...}"}},
+        FaultCase{"LongUnknownMember",
+                  "{\"name\": \"r\", \"" + std::string(100, 'x') + "\": 1}",
+                  {1, 116,
+                   "unknown member \"" + std::string(40, 'x') +
+                       "...\" (a group has \"name\", \"attributes\" and \"children\")"}},
+        FaultCase{"LongTokenQuoted",
+                  "{\"name\": \"" + std::string(100, 'a') + "\x01\"}",
+                  {1, 111,
+                   "syntax error while parsing value - invalid string: control character "
+                   "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" +
+                       std::string(39, 'a') + "...'"}},
+        // Not cut inside a UTF-8 character: "é" is two bytes.
+        FaultCase{"LongTokenCutBeforeACharacter",
+                  "{\"name\": \"" + std::string(38, 'a') + "\xc3\xa9\x01\"}",
+                  {1, 51,
+                   "syntax error while parsing value - invalid string: control character "
+                   "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" +
+                       std::string(38, 'a') + "...'"}}),
+    [](const auto& test) { return test.param.name; });
+
 // The JSON is read in pieces of a megabyte: lines are counted across them.
 TEST(JsonReading, CountsLinesAcrossThePiecesItReads) {
   std::string json = "{\"name\": \"r\", \"attributes\": [\n";

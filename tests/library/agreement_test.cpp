@@ -81,6 +81,7 @@ struct Damaged {
   FaultKind kind;
   std::uint64_t position;   // of the word or string at fault; 0 where there is none
   bool strictOnly = false;  // the programs, reading leniently, convert it
+  std::string reason = {};  // beside the message: a file cut short says so
 };
 
 std::vector<Damaged> damagedFiles() {
@@ -90,16 +91,24 @@ std::vector<Damaged> damagedFiles() {
       {"empty", "", FaultKind::binaryBlank, 0},
       {"eleven bytes", std::string(11, '\0'), FaultKind::damagedTooShort, 0},
       {"pool start of 8", BinaryBuilder().header().words({8}).text("a").bytes(),
-       FaultKind::damagedPoolStart, 8},
+       FaultKind::damagedPoolStart, 8, false,
+       "the string pool would start at byte 8, inside the header"},
       {"pool start past the end", BinaryBuilder().header().words({99}).text("a").bytes(),
-       FaultKind::damagedPoolStart, 8},
-      {"no strings", BinaryBuilder().header().words({12}).bytes(), FaultKind::noEntries, 8},
+       FaultKind::damagedPoolStart, 8, false,
+       "the file is cut short: it ends after 14 bytes, before byte 99 where its string pool "
+       "starts"},
+      {"no strings", BinaryBuilder().header().words({12}).bytes(), FaultKind::noEntries, 8, false,
+       "the file is cut short: it ends after 12 bytes, where its string pool starts"},
       {"last string unterminated",
        BinaryBuilder().header().words({24, kNone, kNone, 0}).text("root").raw("ab").bytes(),
-       FaultKind::damagedUnterminated, 29},
+       FaultKind::damagedUnterminated, 29, false,
+       "the file is cut short: it ends after 31 bytes, inside the string that starts at byte "
+       "29"},
       {"the only string unterminated",
        BinaryBuilder().header().words({24, kNone, kNone, 0}).raw("ab").bytes(),
-       FaultKind::damagedUnterminated, 24},
+       FaultKind::damagedUnterminated, 24, false,
+       "the file is cut short: it ends after 26 bytes, inside the string that starts at byte "
+       "24"},
       {"record into the pool", BinaryBuilder().header().words({20, kNone, kNone}).text("a").bytes(),
        FaultKind::damagedRecordOverrun, 8},
       {"second record into the pool",
@@ -140,7 +149,7 @@ TEST(Agreement, DamagedFilesGiveOneFaultEveryWay) {
     EXPECT_EQ(text.fault().kind(), file.kind) << file.what << ": " << text.fault().message();
     EXPECT_EQ(text.fault().position(), file.position) << file.what;
     EXPECT_EQ(text.fault().line(), 0u) << file.what;
-    EXPECT_TRUE(text.fault().reason().empty()) << file.what;
+    EXPECT_EQ(text.fault().reason(), file.reason) << file.what;
     const Result<Document> document = Document::open(file.bytes);
     ASSERT_FALSE(document) << file.what;
     EXPECT_EQ(document.fault(), text.fault()) << file.what;

@@ -81,5 +81,58 @@ TEST(Damage, EveryCutAndChangeIsRefusedOrReadAsTheProgramsReadIt) {
   EXPECT_GT(read, 0u);
 }
 
+// A file cut short, as by an interrupted copy, says so wherever the cut
+// shows, strictly and leniently: in the messages the programs print where
+// one already says it, and otherwise in the reason, with the byte count the
+// file ends after. The programs' messages themselves are kept.
+TEST(Damage, EveryCutSaysTheFileIsCutShortAndWhereItEnds) {
+  const std::vector<std::string> files = soundFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::size_t reasons = 0;
+  for (const std::string& sound : files) {
+    const std::uint32_t poolStart =
+        std::uint32_t(std::uint8_t(sound[8])) | std::uint32_t(std::uint8_t(sound[9])) << 8 |
+        std::uint32_t(std::uint8_t(sound[10])) << 16 | std::uint32_t(std::uint8_t(sound[11])) << 24;
+    for (std::size_t size = 12; size < sound.size(); ++size) {
+      SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
+      const std::string cut = sound.substr(0, size);
+      const Result<std::string> strict = decompile(cut);
+      ASSERT_FALSE(strict);
+      const std::string said = strict.fault().message() + " " + strict.fault().reason();
+      EXPECT_NE(said.find("cut short"), std::string::npos) << said;
+      // Where the reading leniently stops too, its fault is the same one.
+      const bool lenientStops = size <= poolStart || cut.back() != '\0';
+      const Result<std::string> lenient = decompile(cut, Reading::lenient);
+      ASSERT_EQ(bool(lenient), !lenientStops);
+      if (!lenientStops) continue;
+      ++reasons;
+      EXPECT_EQ(lenient.fault(), strict.fault());
+      const Result<Document> document = Document::open(cut, Reading::lenient);
+      ASSERT_FALSE(document);
+      EXPECT_EQ(document.fault(), strict.fault());
+      const FaultKind kind = size < poolStart    ? FaultKind::damagedPoolStart
+                             : size == poolStart ? FaultKind::noEntries
+                                                 : FaultKind::damagedUnterminated;
+      EXPECT_EQ(strict.fault().kind(), kind);
+      const std::string ends =
+          "the file is cut short: it ends after " + std::to_string(size) + " bytes, ";
+      EXPECT_EQ(strict.fault().reason().rfind(ends, 0), 0u) << strict.fault().reason();
+    }
+  }
+  EXPECT_GT(reasons, 100u);
+}
+
+// What the word at byte 8 says when it points into the header, beside the
+// programs' message.
+TEST(Damage, APoolStartInsideTheHeaderSaysSo) {
+  std::string bytes = *compile("XMLB r {\n}\n");
+  bytes[8] = 4;
+  const Result<std::string> strict = decompile(bytes, Reading::lenient);
+  ASSERT_FALSE(strict);
+  EXPECT_EQ(strict.fault().message(),
+            "Error: Input file is damaged (string pool start out of range)");
+  EXPECT_EQ(strict.fault().reason(), "the string pool would start at byte 4, inside the header");
+}
+
 }  // namespace
 }  // namespace vell

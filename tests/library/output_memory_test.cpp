@@ -55,7 +55,10 @@ TEST(OutputMemory, BothDirectionsWriteTheSameBytesAsIntoAString) {
 
 TEST(OutputMemory, NothingIsTakenForAFaultyInput) {
   RecordingMemory memory;
-  EXPECT_EQ(compileInto("XMLB r {\n}\n}", memory), Fault(FaultKind::bracketCount, 3));
+  EXPECT_EQ(compileInto("XMLB r {\n}\n}", memory),
+            Fault::atLineWithReason(FaultKind::bracketCount, 3,
+                                    "the root group closed at line 2; this closing line has no "
+                                    "group to close"));
   EXPECT_EQ(decompileInto(std::string(11, '\0'), memory), Fault(FaultKind::damagedTooShort));
   EXPECT_TRUE(memory.sizes.empty());
 }

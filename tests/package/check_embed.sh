@@ -27,7 +27,12 @@ cp "$root/examples/config.txt" "$work/config.txt"
 "$work/build/vell_tree" "$work/config.txtb" >"$work/tree.txt"
 diff -u "$root/examples/embed/config.expected" "$work/tree.txt"
 "$work/build/vell_tree" "$work/config.txtb" player/item >"$work/item.txt"
-printf 'game/player/item\n  name = bow\n  damage = 12\n' | diff -u - "$work/item.txt"
+printf 'player/item[0]\n  name = bow\n  damage = 12\n' | diff -u - "$work/item.txt"
+# Every path it prints is one that find() takes back, to that very group.
+grep -v -e '^ ' -e '^(root) ' "$work/tree.txt" | while IFS= read -r path; do
+  first=$("$work/build/vell_tree" "$work/config.txtb" "$path" | head -n 1)
+  [ "$first" = "$path" ] || { echo "vell_tree took $path back as: $first" >&2; exit 1; }
+done
 "$work/build/vell_settings" "$work/config.txtb" >"$work/settings.txt"
 diff -u "$root/examples/embed/settings.expected" "$work/settings.txt"
 

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   "novalue.txt:2: Error: Check line 2 for a value after the equals sign\n"
-                  "open.binb: Error: Input file is damaged (last string not terminated) at byte 12\n",
+                  "open.binb: Error: Input file is damaged (last string not terminated) at byte 12 "
+                  "(the file is cut short: it ends after 16 bytes, inside the string that "
+                  "starts at byte 12)\n",
                   "",
                   {}},
         BatchCase{"CheckMissingOnly",
@@ -170,12 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Carriage returns are dropped, so each pair is one line end.
         LineCase{"CrLfLinesCountOnce", "XMLB r {\r\n\r\nkey = 1 ;\r\nkey =\r\n}\r\n",
                  "in.txt:4: Error: Check line 4 for a value after the equals sign\n"},
+        // After the root has closed, the line that closed it is named.
         LineCase{"SurplusClosingLine", "XMLB r {\n}\n}\n",
                  "in.txt:3: Error: Number of opening brackets does not match number of "
-                 "closing brackets\n"},
+                 "closing brackets (the root group closed at line 2; this closing line has no "
+                 "group to close)\n"},
         LineCase{"GroupAfterRootClosed", "XMLB r {\n}\n   a {\n   }\n",
                  "in.txt:3: Error: Number of opening brackets does not match number of "
-                 "closing brackets\n"},
+                 "closing brackets (the root group closed at line 2; this line is outside it)\n"},
+        LineCase{"AttributeAfterAClosingLineTooMany",
+                 "XMLB r {\n   a {\n   }\n   }\n   k = v ;\n}\n",
+                 "in.txt:5: Error: Number of opening brackets does not match number of "
+                 "closing brackets (the root group closed at line 4; this line is outside it)\n"},
         LineCase{"BraceOnSecondLine", "XMLB root\n{\n}\n",
                  "in.txt:1: Error: Check first line for opening bracket placement\n"},
         LineCase{"Blank", "", "in.txt: Error: Input file is blank\n"}),

@@ -69,8 +69,8 @@ TEST_F(DeepAndNamed, LineEndsInNamesArePrintedEscaped) {
       {{"compile", "no\r\nsuch.txt"},
        "no\\r\\nsuch.txt: Error: Input file could not be opened (No such file or directory)\n"},
       {{"get", "game.txtb", "win\ndow"},
-       "game.txtb: no group at win\\ndow (the root has no child win\\ndow; name[n] is the n-th "
-       "child of that name, from 0)\n"},
+       "game.txtb: no group at win\\ndow (the root has no child win\\ndow; did you mean "
+       "window?)\n"},
       {{"get", "game.txtb", "window", "wid\x1bth"},
        "game.txtb: the group at window has no attribute wid\\x1bth\n"},
   };
@@ -99,7 +99,8 @@ TEST_F(DeepAndNamed, IndexZeroNamesTheFirstChildWithAnEmptyName) {
       {{"empty.txt", "[2]"},
        1,
        "",
-       "empty.txt: no group at [2] (the root has no child [2] with an empty name" + rest},
+       "empty.txt: no group at [2] (the root has no child [2] with an empty name; name[n] is "
+       "the n-th child of that name, from 0, and the root has 2 with an empty name)\n"},
       {{"brace.txt", "[0]"},
        1,
        "",

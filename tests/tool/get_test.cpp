@@ -46,7 +46,32 @@ TEST_F(Get, AGroupByItsPathFromTheBinaryFileAndTheTextSource) {
                    ""},
            GetCase{{"level/enemy[3]"}, 1, "",
                    "no group at level/enemy[3] (level has no child enemy[3]; name[n] is the "
-                   "n-th child of that name, from 0)\n"},
+                   "n-th child of that name, from 0, and level has 3 named enemy)\n"},
+           GetCase{{"audio/channel[7]/x"}, 1, "",
+                   "no group at audio/channel[7]/x (audio has no child channel[7]; name[n] is "
+                   "the n-th child of that name, from 0, and audio has 2 named channel)\n"},
+           // Paths start below the root: a first step that names it is pointed out.
+           GetCase{{"game/window", "width"}, 1, "",
+                   "no group at game/window (the root has no child game; paths start below "
+                   "the root game: did you mean window?)\n"},
+           GetCase{{"game/level/enemy[1]"}, 1, "",
+                   "no group at game/level/enemy[1] (the root has no child game; paths start "
+                   "below the root game: did you mean level/enemy[1]?)\n"},
+           GetCase{{"game"}, 1, "",
+                   "no group at game (the root has no child game; paths start below the root "
+                   "game, which the empty path names)\n"},
+           GetCase{{"game/dragon"}, 1, "",
+                   "no group at game/dragon (the root has no child game; paths start below the "
+                   "root game)\n"},
+           // A slip of case or a letter or two: the nearest child's path.
+           GetCase{{"Window"}, 1, "",
+                   "no group at Window (the root has no child Window; did you mean window?)\n"},
+           GetCase{{"level/enemi/x"}, 1, "",
+                   "no group at level/enemi/x (level has no child enemi; did you mean "
+                   "level/enemy[0]?)\n"},
+           GetCase{{"player/stat"}, 1, "",
+                   "no group at player/stat (player has no child stat; did you mean "
+                   "player/stats?)\n"},
            GetCase{{"dragon/egg"}, 1, "",
                    "no group at dragon/egg (the root has no child dragon; name[n] is the n-th "
                    "child of that name, from 0)\n"},
