@@ -101,6 +101,19 @@ function onWorkerMessage(message) {
   }
 }
 
+// The files of a batch (those dropped before the queue last ran dry), so
+// that the status line at its end says how many failed.
+const batch = {converted: 0, failed: 0};
+
+function batchDone() {
+  const {converted, failed} = batch;
+  batch.converted = batch.failed = 0;
+  if (converted + failed < 2) return;  // one file's own line says it all
+  const files = (count) => `${count} ${count === 1 ? 'file' : 'files'}`;
+  setStatus(failed === 0 ? `Converted ${files(converted)}.`
+                         : `Converted ${converted} of ${files(converted + failed)}; ${failed} failed.`, 1);
+}
+
 // The next waiting file goes to the worker once the one before is done.
 function pump() {
   if (current !== null || !worker || $('pick').disabled) {
@@ -110,6 +123,7 @@ function pump() {
   const id = waiting.shift();
   if (id === undefined) {
     $('cancel').disabled = true;
+    batchDone();
     return;
   }
   current = id;
@@ -175,6 +189,7 @@ function finishOutput(item, message) {
   const actions = item.node.querySelector('.actions');
   actions.append(button('Show tree', () => ask(item, 'tree'), 'show-tree'),
                  button('Export JSON', () => ask(item, 'json'), 'export-json'));
+  ++batch.converted;
   setStatus(`Converted ${item.file.name}.`, 1);
 }
 
@@ -275,6 +290,7 @@ function finishFault(item, fault, context, binary, outputName) {
   }
   item.state.textContent = 'not converted';
   showFault(item, fault, context);
+  ++batch.failed;
   setStatus(`${item.file.name} was not converted.`, 1);
 }
 
@@ -290,6 +306,7 @@ function cancel() {
   }
   $('pick').disabled = true;
   restartWorker();
+  batch.converted = batch.failed = 0;
   setStatus('Cancelled.', 0);
   $('cancel').disabled = true;
 }

@@ -197,7 +197,11 @@ function warnings(id, entry, binary) {
   const listAt = vell._malloc(4 + FAULT_SIZE + WARNING_SIZE);
   const faultAt = listAt + 8;
   const warningAt = faultAt + FAULT_SIZE;
-  vell._vell_check(entry.input, entry.size, listAt, faultAt);
+  // Read leniently, a binary file's own warnings are all shown: the check
+  // would leave out those where its strict reading stops, and the lenient
+  // reading shows no fault there to speak for them.
+  if (binary && entry.reading === VELL_READ_LENIENT) vell._vell_verify(entry.input, entry.size, listAt, faultAt);
+  else vell._vell_check(entry.input, entry.size, listAt, faultAt);
   if (u32(listAt) === 0) {
     // Out of memory, or a binary file that cannot be read at all: its
     // fault is shown already.

@@ -52,7 +52,10 @@ Diagnostic fromWarning(const Warning& warning) {
 Diagnostic fromFault(const Fault& fault) {
   return Diagnostic{faultKindName(fault.kind()),
                     "error",
-                    faultText(fault),
+                    // The fault's words and its reason, as the error says them; its
+                    // place is in the fields.
+                    fault.reason().empty() ? faultText(fault)
+                                           : faultText(fault) + " (" + fault.reason() + ")",
                     placeOrNone(fault.line()),
                     py::none(),
                     placeOrNone(faultPosition(fault)),

@@ -304,6 +304,12 @@ def main():
         # The table, picked in one go.
         browser.pick_files(paths)
         settled(browser, len(files))
+        # The batch's last status line counts the files that failed.
+        failed = sum(1 for result in results(browser) if result['failed'])
+        status = browser.evaluate('document.getElementById("status").textContent')
+        check(failed > 0 and status == 'Converted %d of %d files; %d failed.'
+              % (len(files) - failed, len(files), failed),
+              'the batch\'s status line counts its failures: %r' % status)
         compare_table(browser, files, expected, 0)
 
         # Safe editing: each file's warnings are `vell check`'s (where this
@@ -485,6 +491,12 @@ def main():
               'cut.txtb read leniently converts (state %r, fault %r)' % (got['state'], got['fault']))
         check(digest_of_download(browser, before + 5) == sha(lenient),
               'cut.txtb read leniently gives the program\'s bytes')
+        # Read leniently, the file's own warnings are still shown.
+        browser.wait_for('document.querySelectorAll(".result")[%d].dataset.warnings !== undefined'
+                         % (before + 5), what='cut.txtb\'s warnings')
+        shown = int(browser.evaluate('document.querySelectorAll(".result")[%d].dataset.warnings'
+                                     % (before + 5)))
+        check(shown > 0, 'cut.txtb read leniently shows its warnings (%d shown)' % shown)
 
         # Nothing was asked of any other origin.
         requests = [e['params']['request']['url'] for e in browser.page.events
