@@ -35,8 +35,10 @@ done
 # XDG_DATA_DIRS, as docs/platforms.md tells; the user's own folder is empty.
 loader=/usr/share/bash-completion/bash_completion
 [ -r "$loader" ] || fail "bash-completion is not installed ($loader)"
+empty_home=$(mktemp -d)
+trap 'rm -rf "$empty_home"' EXIT
 load_bash() {  # XDG_DATA_DIRS; prints how bash then completes vell
-  HOME=$(mktemp -d) XDG_DATA_HOME='' XDG_DATA_DIRS=$1 bash --norc --noprofile -c \
+  HOME=$empty_home XDG_DATA_HOME='' XDG_DATA_DIRS=$1 bash --norc --noprofile -c \
     'source "$1"; __load_completion vell; complete -p vell 2>/dev/null || echo none' _ "$loader"
 }
 [[ "$(load_bash "$prefix/share:/usr/share")" == *"-F _vell vell" ]] ||
