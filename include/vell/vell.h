@@ -45,11 +45,11 @@ typedef enum vell_code {
   VELL_VALUE_AFTER_EQUALS = 4, /* an attribute line ending at its first '=' (has a line) */
   VELL_BRACKET_COUNT = 5,      /* groups opened and closed do not match (has a line) */
   /* Either direction. */
-  VELL_TOO_LARGE = 6, /* the binary file would pass 4 GiB */
+  VELL_TOO_LARGE = 6,          /* the binary file would pass 4 GiB */
   VELL_OUT_OF_MEMORY = 7,
   /* Binary files. */
-  VELL_BINARY_BLANK = 8, /* a file of zero bytes */
-  VELL_NO_ENTRIES = 9,   /* the string pool holds no string */
+  VELL_BINARY_BLANK = 8,       /* a file of zero bytes */
+  VELL_NO_ENTRIES = 9,         /* the string pool holds no string */
   VELL_DAMAGED_TOO_SHORT = 10,
   VELL_DAMAGED_POOL_START = 11,
   VELL_DAMAGED_UNTERMINATED = 12,
@@ -212,7 +212,7 @@ typedef enum vell_warning_kind {
   VELL_WARNING_OFFSET_NAMES_NO_STRING = 9, /* binary files */
   VELL_WARNING_OFFSET_PAST_END = 10,
   VELL_WARNING_LINK_OUTSIDE_RECORDS = 11,
-  VELL_WARNING_NOT_TEXTABLE = 12,    /* a string the text form cannot carry */
+  VELL_WARNING_NOT_TEXTABLE = 12, /* a string the text form cannot carry */
   VELL_WARNING_NOTE_HOLDS_DATA = 13, /* a "#" or "//" note holding "{", "}" or "=": read as data */
   VELL_WARNING_LEFT_OPEN = 14, /* a group never closed; the message says where its "}" belongs */
   VELL_WARNING_OTHER = 99
@@ -220,9 +220,9 @@ typedef enum vell_warning_kind {
 
 typedef struct vell_warning {
   vell_warning_kind kind;
-  uint64_t line;       /* text sources: the line, from 1; binary files: 0 */
-  uint64_t column;     /* text sources: the byte in the line, from 1; binary files: 0 */
-  uint64_t position;   /* binary files: the file position of the word at fault; texts: 0 */
+  uint64_t line;      /* text sources: the line, from 1; binary files: 0 */
+  uint64_t column;    /* text sources: the byte in the line, from 1; binary files: 0 */
+  uint64_t position;  /* binary files: the file position of the word at fault; texts: 0 */
   vell_string message; /* what will be read and what to write instead; owned by the list */
   int mended_by_format;
   /* The line as format writes it, without a line end, where format mends
