@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "export.h"
 #include "fault.hpp"
 #include "vell.h"
 
@@ -15,11 +16,11 @@ namespace vell {
 
 // Fills `*out` (when not null) for `fault`, or for success when there is
 // none, and gives the code: exactly what the library's own C functions give.
-vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out);
+VELL_API vell_code reportToC(const std::optional<Fault>& fault, vell_fault* out);
 
 // Copies `bytes` into one malloc'd block handed over as `*out` (when not
 // null; vell_bytes_free gives it back), as the library's own C functions
 // hand over what they made: VELL_OK, or the out-of-memory fault.
-vell_code handOverToC(std::string_view bytes, vell_bytes* out, vell_fault* fault);
+VELL_API vell_code handOverToC(std::string_view bytes, vell_bytes* out, vell_fault* fault);
 
 }  // namespace vell

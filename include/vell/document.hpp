@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "export.h"
 #include "fault.hpp"
 #include "reading.hpp"
 
@@ -78,7 +79,7 @@ class ForwardIterator {
 
 // The attributes of one group, in order. A forward range; its size is known
 // without walking it.
-class AttributeRange {
+class VELL_API AttributeRange {
  public:
   class iterator : public detail::ForwardIterator<iterator, Attribute> {
    public:
@@ -113,7 +114,7 @@ class AttributeRange {
 
 // The children of one group in order, or only those of one name. A forward
 // range; size() counts them by walking the sibling chain.
-class ChildRange {
+class VELL_API ChildRange {
  public:
   class iterator : public detail::ForwardIterator<iterator, Group> {
    public:
@@ -152,7 +153,7 @@ class ChildRange {
 // Groups in document order: a group, then the groups below it, then its next
 // sibling (pre-order), each with its depth(). A forward range of known size
 // that allocates nothing.
-class GroupRange {
+class VELL_API GroupRange {
  public:
   class iterator : public detail::ForwardIterator<iterator, Group> {
    public:
@@ -194,7 +195,7 @@ class GroupRange {
 
 // One group of an open document. A small handle: copy it freely; it stays
 // valid as long as its document.
-class Group {
+class VELL_API Group {
  public:
   [[nodiscard]] std::string_view name() const noexcept;
   // 0 for the root, 1 for its children, and so on.
@@ -254,7 +255,7 @@ class Group {
   std::uint32_t id_;  // position in document order
 };
 
-class Document {
+class VELL_API Document {
  public:
   // Opens the file at `path` (a UTF-8 name on Windows): maps it read-only
   // where the system allows and reads it otherwise, then checks it as

@@ -15,6 +15,8 @@
 #include <utility>
 #include <variant>
 
+#include "export.h"
+
 namespace vell {
 
 // The faults the library gives. (The console programs add one of their own,
@@ -59,7 +61,7 @@ enum class FaultKind : std::uint8_t {
   sameFile,          // the output named is the input file itself
 };
 
-class Fault {
+class VELL_API Fault {
  public:
   explicit Fault(FaultKind kind, std::uint64_t line = 0) noexcept : kind_(kind), line_(line) {}
 
@@ -136,7 +138,7 @@ class Fault {
 
 // What Result::value() throws when the result holds a fault: the caller did
 // not look first. Its what() says which fault it was.
-class BadResultAccess : public std::logic_error {
+class VELL_API BadResultAccess : public std::logic_error {
  public:
   explicit BadResultAccess(const Fault& fault)
       : std::logic_error("vell::Result::value() of a fault: " + fault.message()), fault_(fault) {}

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "export.h"
 #include "fault.hpp"
 #include "stream.hpp"
 
@@ -37,7 +38,7 @@ struct SystemError {
 
 // The system's own words for `error` ("No such file or directory"), in
 // UTF-8, without a line end or a closing period.
-std::string systemErrorText(SystemError error);
+VELL_API std::string systemErrorText(SystemError error);
 
 // The most bytes a whole read takes where a binary file is expected: a
 // binary file is under 4 GiB, so an input that holds one byte more is refused
@@ -66,7 +67,7 @@ enum class FileAccess {
 // The bytes of a whole file, read once: into one buffer of the file's size,
 // grown only when more comes than the file said it held, or mapped where
 // asked (FileAccess::map). Running out of memory throws std::bad_alloc.
-class FileBytes {
+class VELL_API FileBytes {
  public:
   FileBytes() = default;
   FileBytes(FileBytes&& other) noexcept;
@@ -95,19 +96,19 @@ class FileBytes {
 
 // Reads the whole file named `path` (UTF-8 on Windows) into `into`, at most
 // `most` bytes: a longer file gives SystemError::pastLimit.
-std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into,
-                                         std::uint64_t most = kMostBinaryBytes,
-                                         FileAccess access = FileAccess::read);
+VELL_API std::optional<SystemError> readWholeFile(const std::string& path, FileBytes& into,
+                                                  std::uint64_t most = kMostBinaryBytes,
+                                                  FileAccess access = FileAccess::read);
 
 // Reads `stream` from its current position to its end into `into`, at most
 // `most` bytes. A regular file is mapped where asked; the stream stays open
 // and is not moved then.
-std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into,
-                                           std::uint64_t most = kMostBinaryBytes,
-                                           FileAccess access = FileAccess::read);
+VELL_API std::optional<SystemError> readWholeStream(std::FILE* stream, FileBytes& into,
+                                                    std::uint64_t most = kMostBinaryBytes,
+                                                    FileAccess access = FileAccess::read);
 
 // A file to convert, or standard input.
-class InputFile final : public ByteSource {
+class VELL_API InputFile final : public ByteSource {
  public:
   // Enough for detect() to give the verdict the whole file gets: it looks at
   // the first line up to this long.
@@ -177,7 +178,7 @@ class InputFile final : public ByteSource {
 };
 
 // A file to write the output to, or standard output.
-class OutputFile final : public ByteSink {
+class VELL_API OutputFile final : public ByteSink {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export.h"
 #include "fault.hpp"
 #include "reading.hpp"
 
@@ -45,7 +46,7 @@ enum class WarningKind : std::uint8_t {
 };
 
 // The kind's name as scripts and editors see it: "edge_space".
-std::string_view warningKindName(WarningKind kind) noexcept;
+VELL_API std::string_view warningKindName(WarningKind kind) noexcept;
 
 // A line as `format` writes it, without a line end: `indent` spaces, then
 // `content`. Kept in two parts so that a warning costs what its own line
@@ -95,7 +96,7 @@ struct Warning {
 // order, at most one per line besides a group left open (which stands at its
 // opening line). Faults of the text are compile's to report;
 // the lines around them are still looked at. Fails only when memory runs out.
-Result<std::vector<Warning>> lint(std::string_view text);
+VELL_API Result<std::vector<Warning>> lint(std::string_view text);
 
 // The text with every line that has an indentation, separator or terminator
 // warning rewritten as it evidently means: 3 spaces of indentation per level,
@@ -108,16 +109,16 @@ Result<std::vector<Warning>> lint(std::string_view text);
 // brackets do not balance; and with an indentation fault at the first line
 // with data it would indent by more than its length and kMostSpacesFormatAdds,
 // its reason saying so.
-Result<std::string> format(std::string_view text);
+VELL_API Result<std::string> format(std::string_view text);
 
 // True for the kinds `format` mends.
-bool formatMends(WarningKind kind);
+VELL_API bool formatMends(WarningKind kind);
 
 // The warnings for a binary file, in file order: offsets that name no
 // string, offsets past the file's end, links that lead to no record, strings
 // that the text form cannot carry. Fails with the fault lenient decompiling
 // gives when the file cannot be read at all.
-Result<std::vector<Warning>> verify(std::string_view binary);
+VELL_API Result<std::vector<Warning>> verify(std::string_view binary);
 
 // What `vell check` reports for a file, whatever its form: the one check
 // every front end gives.
@@ -128,6 +129,6 @@ struct Findings {
 };
 
 // Checks `bytes` as detect() judges them. Fails only when memory runs out.
-Result<Findings> check(std::string_view bytes);
+VELL_API Result<Findings> check(std::string_view bytes);
 
 }  // namespace vell

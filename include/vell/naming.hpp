@@ -8,18 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "export.h"
+
 namespace vell {
 
 // The input's name with "b" appended.
-[[nodiscard]] std::string compiledName(std::string_view input);
+[[nodiscard]] VELL_API std::string compiledName(std::string_view input);
 
 // The input's name less its last character, whatever that is (empty for an
 // empty name): what the decompiling program writes to.
-[[nodiscard]] std::string decompiledName(std::string_view input);
+[[nodiscard]] VELL_API std::string decompiledName(std::string_view input);
 
 // Whether `fileName` (a name without its folder) carries the mark that
 // compiledName gives: it ends in "b" after at least one other character.
 // Only then does decompiledName undo compiledName.
-[[nodiscard]] bool hasCompiledMark(std::string_view fileName) noexcept;
+[[nodiscard]] VELL_API bool hasCompiledMark(std::string_view fileName) noexcept;
 
 }  // namespace vell

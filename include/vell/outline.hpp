@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export.h"
 #include "fault.hpp"
 
 namespace vell {
@@ -62,9 +63,9 @@ struct Outline {
 // The outline of a text source given exactly as read from a file. A text
 // whose first line has no place for the root's brace has no groups. Fails
 // only when memory runs out.
-Result<Outline> outline(std::string_view text);
+VELL_API Result<Outline> outline(std::string_view text);
 
 // The names of the groups from the root down to `group`.
-std::vector<std::string> groupPath(const Outline& outline, std::size_t group);
+VELL_API std::vector<std::string> groupPath(const Outline& outline, std::size_t group);
 
 }  // namespace vell

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "export.h"
 #include "fault.hpp"
 #include "reading.hpp"
 
@@ -27,7 +28,7 @@ class OutputBuffer;
 }  // namespace detail
 
 // Where a conversion's output goes.
-class ByteSink {
+class VELL_API ByteSink {
  public:
   virtual ~ByteSink() = default;
   // False when the bytes could not be taken; nothing more is sent then.
@@ -55,17 +56,17 @@ class ByteSink {
 // The fault of a write that failed with the C library's error number
 // `error` (errno), its reason the system's words; the plain fault when
 // `error` is 0.
-[[nodiscard]] Fault writeFaultOf(int error);
+[[nodiscard]] VELL_API Fault writeFaultOf(int error);
 
 // Takes every byte and keeps none: converting for the faults alone.
-class DiscardingSink final : public ByteSink {
+class VELL_API DiscardingSink final : public ByteSink {
  public:
   bool write(std::string_view) override { return true; }
   bool dropsWrittenOnFault() const override { return true; }
 };
 
 // Appends the output to a string, reserved once to the output's size.
-class StringSink final : public ByteSink {
+class VELL_API StringSink final : public ByteSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
   bool write(std::string_view bytes) override;
@@ -80,7 +81,7 @@ class StringSink final : public ByteSink {
 // the conversions' own output does: a sink whose writes are system calls
 // gets each full buffer on a second thread while the next is filled. After a
 // failed write the rest is dropped at once.
-class BufferedWriter {
+class VELL_API BufferedWriter {
  public:
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
 
@@ -99,7 +100,7 @@ class BufferedWriter {
 };
 
 // Where a conversion's input comes from when it is read piece by piece.
-class ByteSource {
+class VELL_API ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Puts up to `room` bytes at `into` and gives how many: 0 at the end,
@@ -131,20 +132,20 @@ class ByteSource {
 // threads, one a processor when 0; 1 keeps the work on the calling thread,
 // as a caller compiling many texts at once may want. The bytes written are
 // the same either way.
-[[nodiscard]] std::optional<Fault> compile(std::string_view text, ByteSink& sink,
-                                           unsigned threads = 0);
+[[nodiscard]] VELL_API std::optional<Fault> compile(std::string_view text, ByteSink& sink,
+                                                    unsigned threads = 0);
 
 // The same, reading the text from `source` through one buffer of a megabyte
 // that each piece reuses: the text is never whole in memory. A line longer
 // than a few megabytes is held whole only when the source cannot read it
 // again or the line turns out to be kept (a name, key or value).
-[[nodiscard]] std::optional<Fault> compile(ByteSource& source, ByteSink& sink);
+[[nodiscard]] VELL_API std::optional<Fault> compile(ByteSource& source, ByteSink& sink);
 
 // Decompiles a binary file given whole (records link to each other by file
 // offset, so it is read in place). The file is checked before the first
 // byte reaches `sink`, or, for a sink that drops its bytes after a fault,
 // while they are written: after a fault the sink holds nothing that is kept.
-[[nodiscard]] std::optional<Fault> decompile(std::string_view binary, ByteSink& sink,
-                                             Reading reading = Reading::strict);
+[[nodiscard]] VELL_API std::optional<Fault> decompile(std::string_view binary, ByteSink& sink,
+                                                      Reading reading = Reading::strict);
 
 }  // namespace vell

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string_view>
 
+#include "export.h"
 #include "fault.hpp"
 #include "stream.hpp"
 
@@ -31,7 +32,7 @@ namespace detail {
 struct TreeBuild;
 }  // namespace detail
 
-class TreeBuilder {
+class VELL_API TreeBuilder {
  public:
   TreeBuilder();
   TreeBuilder(TreeBuilder&&) noexcept;

@@ -29,6 +29,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -94,14 +96,14 @@ typedef struct vell_string {
 } vell_string;
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
-const char* vell_version(void);
+VELL_API const char* vell_version(void);
 
 /* What bytes are: the one verdict every front end gives (a binary file,
  * sound or damaged, or a text source). */
 typedef enum vell_form { VELL_FORM_EMPTY = 0, VELL_FORM_BINARY = 1, VELL_FORM_TEXT = 2 } vell_form;
-vell_form vell_detect(const char* bytes, size_t size);
+VELL_API vell_form vell_detect(const char* bytes, size_t size);
 /* vell_detect(bytes, size) == VELL_FORM_BINARY. */
-int vell_is_binary(const char* bytes, size_t size);
+VELL_API int vell_is_binary(const char* bytes, size_t size);
 
 /* How a binary file is read. Strictly, a damaged file is a fault at its
  * byte position (an offset that names no string, a link that leads to no
@@ -114,29 +116,30 @@ typedef enum vell_reading { VELL_READ_STRICT = 0, VELL_READ_LENIENT = 1 } vell_r
  * its binary file. On VELL_OK `*out` holds the result; on a fault it is
  * empty and `*fault` (which may be NULL) says why. `text` may be NULL when
  * `size` is 0. */
-vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
+VELL_API vell_code vell_compile(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
 
 /* The bytes of a binary file to the text source the programs write for it
  * (CR LF line ends), read strictly. As vell_compile otherwise. */
-vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out, vell_fault* fault);
+VELL_API vell_code vell_decompile(const char* binary, size_t size, vell_bytes* out,
+                                  vell_fault* fault);
 /* The same, read as `reading` says. */
-vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
-                              vell_bytes* out, vell_fault* fault);
+VELL_API vell_code vell_decompile_read(const char* binary, size_t size, vell_reading reading,
+                                       vell_bytes* out, vell_fault* fault);
 
 /* The name the drop-a-file programs give the output of converting a file
  * named `name` (`size` bytes) whose bytes are of `form`: a binary file's
  * output drops the name's last byte ("config.txtb" -> "config.txt"), a text
  * source's appends "b". VELL_OK with `*out` filled, VELL_OUT_OF_MEMORY, or
  * VELL_INVALID_ARGUMENT. */
-vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out);
+VELL_API vell_code vell_output_name(const char* name, size_t size, vell_form form, vell_bytes* out);
 
 /* Frees what a conversion made and empties `*bytes`; NULL and empty bytes
  * are fine. */
-void vell_bytes_free(vell_bytes* bytes);
+VELL_API void vell_bytes_free(vell_bytes* bytes);
 
 /* Fills `*fault` for `code` and `line`, as a conversion does (no position);
  * a number that names no code is copied with an empty message. */
-void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault);
+VELL_API void vell_fault_describe(vell_code code, uint64_t line, vell_fault* fault);
 
 /* A binary file read in place. Groups are numbered in document order (each
  * group before its children, children in order); the root is 0. Strings are
@@ -149,50 +152,50 @@ typedef struct vell_document vell_document;
 /* Checks the bytes as decompiling does, read strictly, and gives the same
  * fault for a bad file. On VELL_OK `*document` is open; close it with
  * vell_document_close. */
-vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
-                             vell_fault* fault);
+VELL_API vell_code vell_document_open(const char* bytes, size_t size, vell_document** document,
+                                      vell_fault* fault);
 /* The same, read as `reading` says. */
-vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
-                                  vell_document** document, vell_fault* fault);
+VELL_API vell_code vell_document_open_read(const char* bytes, size_t size, vell_reading reading,
+                                           vell_document** document, vell_fault* fault);
 /* Opens the binary file at `path` (UTF-8 on Windows) in place: mapped where
  * the system allows, read otherwise, and kept by the document. A file that
  * cannot be opened is VELL_OTHER with "Error: Input file could not be opened";
  * a NULL path is VELL_INVALID_ARGUMENT. */
-vell_code vell_document_load(const char* path, vell_reading reading, vell_document** document,
-                             vell_fault* fault);
-void vell_document_close(vell_document* document);
+VELL_API vell_code vell_document_load(const char* path, vell_reading reading,
+                                      vell_document** document, vell_fault* fault);
+VELL_API void vell_document_close(vell_document* document);
 
-uint32_t vell_document_group_count(const vell_document* document);
+VELL_API uint32_t vell_document_group_count(const vell_document* document);
 
 /* For a group number below the group count; VELL_NO_GROUP and empty
  * strings otherwise. */
-vell_string vell_group_name(const vell_document* document, uint32_t group);
-uint32_t vell_group_parent(const vell_document* document, uint32_t group);
-uint32_t vell_group_first_child(const vell_document* document, uint32_t group);
-uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group);
-size_t vell_group_attribute_count(const vell_document* document, uint32_t group);
+VELL_API vell_string vell_group_name(const vell_document* document, uint32_t group);
+VELL_API uint32_t vell_group_parent(const vell_document* document, uint32_t group);
+VELL_API uint32_t vell_group_first_child(const vell_document* document, uint32_t group);
+VELL_API uint32_t vell_group_next_sibling(const vell_document* document, uint32_t group);
+VELL_API size_t vell_group_attribute_count(const vell_document* document, uint32_t group);
 /* 0 for the root, 1 for its children, and so on. */
-size_t vell_group_depth(const vell_document* document, uint32_t group);
+VELL_API size_t vell_group_depth(const vell_document* document, uint32_t group);
 /* The group at `path` below `group` (`size` bytes, not zero-terminated):
  * names joined by '/', each step the first child of that name, or with
  * "[n]" after the name the n-th child of that name from 0
  * ("level/enemy[1]"); a backslash takes the next character as part of the
  * name ("x\/y" is the one name "x/y"); the empty path is `group` itself.
  * VELL_NO_GROUP when a step names nothing. As vell::Group::find. */
-uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
-                         size_t size);
+VELL_API uint32_t vell_group_find(const vell_document* document, uint32_t group, const char* path,
+                                  size_t size);
 /* The path of `group` from the root, as vell_group_find takes it back to
  * this group alone: each name with '\\', '/' and '[' escaped by a backslash,
  * and "[n]" after it where siblings share the name ("level/enemy[1]") or
  * the name is empty ("[0]"); empty for the root. VELL_OK with `*out` filled (give it back with
  * vell_bytes_free), VELL_OTHER for no such group, VELL_OUT_OF_MEMORY. As
  * vell::Group::path. */
-vell_code vell_group_path(const vell_document* document, uint32_t group, vell_bytes* out);
+VELL_API vell_code vell_group_path(const vell_document* document, uint32_t group, vell_bytes* out);
 /* The attribute at `index` (in order) of `group`: 1 and its key and value,
  * or 0 when there is none. Reading a group's attributes in order costs
  * the same for each. */
-int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
-                         vell_string* key, vell_string* value);
+VELL_API int vell_group_attribute(const vell_document* document, uint32_t group, size_t index,
+                                  vell_string* key, vell_string* value);
 
 /* Safe editing: the library's warnings about a text source (vell_lint) or a
  * binary file (vell_verify), and the text with its plainest slips mended
@@ -234,32 +237,34 @@ typedef struct vell_warnings vell_warnings;
 /* The warnings for a text source, in line order, at most one a line. Fails
  * only when memory runs out. On VELL_OK `*warnings` is a list to free with
  * vell_warnings_free. */
-vell_code vell_lint(const char* text, size_t size, vell_warnings** warnings, vell_fault* fault);
+VELL_API vell_code vell_lint(const char* text, size_t size, vell_warnings** warnings,
+                             vell_fault* fault);
 /* The warnings for a binary file, in file order; fails with the fault opening
  * the file gives when it cannot be read at all. */
-vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
-                      vell_fault* fault);
+VELL_API vell_code vell_verify(const char* binary, size_t size, vell_warnings** warnings,
+                               vell_fault* fault);
 /* What `vell check` reports, for bytes of either form as vell_detect judges
  * them: the fault (compiling's for a text, strict reading's for a binary
  * file) as the code and `*fault`, and the warnings besides it in
  * `*warnings`, also when there is a fault (NULL only when memory runs out). */
-vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings, vell_fault* fault);
-size_t vell_warnings_count(const vell_warnings* warnings);
+VELL_API vell_code vell_check(const char* bytes, size_t size, vell_warnings** warnings,
+                              vell_fault* fault);
+VELL_API size_t vell_warnings_count(const vell_warnings* warnings);
 /* The warning at `index`: 1 and `*warning` filled, or 0 past the end. */
-int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning* warning);
+VELL_API int vell_warnings_get(const vell_warnings* warnings, size_t index, vell_warning* warning);
 /* The line format writes for the warning at `index`, in two parts: its
  * indentation as a count of spaces and what follows it (owned by the list).
  * 1, or 0 past the end or where format mends nothing. A deeply nested text's
  * list stays as small as the text: the spaces are never stored. */
-int vell_warnings_mended(const vell_warnings* warnings, size_t index, uint64_t* indent,
-                         vell_string* content);
-void vell_warnings_free(vell_warnings* warnings);
+VELL_API int vell_warnings_mended(const vell_warnings* warnings, size_t index, uint64_t* indent,
+                                  vell_string* content);
+VELL_API void vell_warnings_free(vell_warnings* warnings);
 
 /* The text with every indentation, separator and terminator slip rewritten as
  * it evidently means; every other byte stays. Fails as compiling does when
  * the text is blank, its first line has no place for the brace, or its
  * brackets do not balance. */
-vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
+VELL_API vell_code vell_format(const char* text, size_t size, vell_bytes* out, vell_fault* fault);
 
 #ifdef __cplusplus
 }

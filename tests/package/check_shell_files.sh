@@ -31,6 +31,18 @@ done
 [ "$(complete_bash vell ge)" = get ] || fail "bash: 'vell ge' gives '$(complete_bash vell ge)'"
 [ "$(complete_bash vell get --l)" = --lenient ] || fail "bash: 'vell get --l'"
 [ "$(complete_bash vell help dec)" = decompile ] || fail "bash: 'vell help dec'"
+# bash-completion itself loads the file on first use once PREFIX/share is on
+# XDG_DATA_DIRS, as docs/platforms.md tells; the user's own folder is empty.
+loader=/usr/share/bash-completion/bash_completion
+[ -r "$loader" ] || fail "bash-completion is not installed ($loader)"
+empty_home=$(mktemp -d)
+trap 'rm -rf "$empty_home"' EXIT
+load_bash() {  # XDG_DATA_DIRS; prints how bash then completes vell
+  HOME=$empty_home XDG_DATA_HOME='' XDG_DATA_DIRS=$1 bash --norc --noprofile -c \
+    'source "$1"; __load_completion vell; complete -p vell 2>/dev/null || echo none' _ "$loader"
+}
+[[ "$(load_bash "$prefix/share:/usr/share")" == *"-F _vell vell" ]] ||
+  fail "bash-completion does not load vell from XDG_DATA_DIRS: $(load_bash "$prefix/share:/usr/share")"
 
 # fish: completions from the prefix's vendor folder, loaded when the
 # installed vell is the one on PATH.
