@@ -177,7 +177,8 @@ TEST_F(CommandLine, FormatSpellings) {
   EXPECT_EQ(plain.exitCode, 1);
   EXPECT_EQ(plain.err,
             "bad.txt:3: Error: Number of opening brackets does not match number of closing "
-            "brackets\n");
+            "brackets (the root group closed at line 2; this closing line has no group to "
+            "close)\n");
   EXPECT_TRUE(ended(vell({"check", "--format=plain", "bad.txt"}), 1, plain.out, plain.err));
 }
 
