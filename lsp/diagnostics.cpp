@@ -20,7 +20,7 @@ Json diagnostic(Json range, int severity, std::string_view code, std::string mes
 
 // As `vell check` words it after FILE:LINE:.
 std::string faultMessage(const Fault& fault) {
-  std::string message = fault.message();
+  std::string message = fault.ownMessage();
   if (fault.position() != 0) message += " at byte " + std::to_string(fault.position());
   if (!fault.reason().empty()) message += " (" + fault.reason() + ")";
   return message;
@@ -33,7 +33,7 @@ Json diagnostics(const Document& document, PositionUnits units) {
   const Result<Findings>& found = document.analysis.findings(document.text);
   if (!found) {
     out.push_back(diagnostic(rangeJson(0, 0, 0, 0), kError, found.fault().kindName(),
-                             found.fault().message()));
+                             found.fault().ownMessage()));
     return out;
   }
   const std::optional<Fault>& fault = found->fault;

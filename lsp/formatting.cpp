@@ -30,7 +30,7 @@ std::optional<Json> formattingEdits(const Document& document, PositionUnits unit
     // In the server's own words; the diagnostics carry the fault's message.
     refusal = "vell fmt leaves this text alone: ";
     refusal += fault.kind() == FaultKind::bracketCount ? std::string("its brackets do not balance")
-                                                       : fault.message();
+                                                       : fault.ownMessage();
     if (!fault.reason().empty()) refusal += " (" + fault.reason() + ")";
     if (fault.line() != 0) refusal += " (see line " + std::to_string(fault.line()) + ")";
     return std::nullopt;

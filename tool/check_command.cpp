@@ -57,7 +57,7 @@ void reportJson(const std::string& reportName, const Findings& found) {
                        {"position", placeOrNull(fault.position())},
                        {"severity", "error"},
                        {"kind", fault.kindName()},
-                       {"message", toolMessage(fault)},
+                       {"message", fault.ownMessage()},
                        {"reason", fault.reason().empty() ? nlohmann::json(nullptr)
                                                          : nlohmann::json(fault.reason())},
                        {"replacement", nullptr}});

@@ -7,19 +7,9 @@
 
 namespace vell::tool {
 
-std::string toolMessage(const Fault& fault) {
-  std::string message = fault.message();
-  if (fault.kind() == FaultKind::bracketCount) {
-    constexpr std::string_view kSlip = "barckets";
-    const std::size_t at = message.find(kSlip);
-    if (at != std::string::npos) message.replace(at, kSlip.size(), "brackets");
-  }
-  return message;
-}
-
 JobFault JobFault::from(const Fault& fault, std::string reason) {
   JobFault job;
-  job.message = toolMessage(fault);
+  job.message = fault.ownMessage();
   job.line = fault.line();
   job.position = fault.position();
   job.dataFault = fault.isDataFault();

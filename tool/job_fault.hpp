@@ -30,10 +30,6 @@ struct JobFault {
   static JobFault from(const Fault& fault, std::string reason = {});
 };
 
-// The fault's message as `vell` words it: the programs' own, but for the
-// slip "barckets", which the programs keep and `vell` spells right.
-std::string toolMessage(const Fault& fault);
-
 // The whole line, without its line end.
 std::string faultLine(const std::string& inputName, const std::string& outputName,
                       const JobFault& fault);

@@ -14,7 +14,8 @@
 
 // worker.js reads these structs from the module's memory at these offsets.
 static_assert(offsetof(vell_fault, line) == 8 && offsetof(vell_fault, position) == 16 &&
-                  offsetof(vell_fault, message) == 24 && sizeof(vell_fault) == 152,
+                  offsetof(vell_fault, message) == 24 && offsetof(vell_fault, own_message) == 152 &&
+                  offsetof(vell_fault, reason) == 280 && sizeof(vell_fault) == 408,
               "worker.js: FAULT_LINE, FAULT_POSITION, FAULT_MESSAGE, FAULT_SIZE");
 static_assert(offsetof(vell_warning, line) == 8 && offsetof(vell_warning, column) == 16 &&
                   offsetof(vell_warning, position) == 24 && offsetof(vell_warning, message) == 32 &&

@@ -214,7 +214,8 @@ function showFault(item, fault, context) {
   const where = fault.line ? `${item.file.name}:${fault.line}` : item.file.name;
   const shown = item.node.querySelector('.fault');
   const at = fault.position ? ` at byte ${fault.position}` : '';
-  shown.textContent = `${where}: ${fault.message}${at}`;
+  const reason = fault.reason ? ` (${fault.reason})` : '';
+  shown.textContent = `${where}: ${fault.message}${at}${reason}`;
   shown.hidden = false;
   const around = item.node.querySelector('.context');
   around.replaceChildren();

@@ -6,10 +6,12 @@
 'use strict';
 importScripts('vell.js');
 
-const FAULT_SIZE = 152;       // vell_fault: code, 64-bit line and position, char message[128]
+const FAULT_SIZE = 408;       // vell_fault: code, 64-bit line and position, char message, own_message, reason[128]
 const FAULT_LINE = 8;
 const FAULT_POSITION = 16;
 const FAULT_MESSAGE = 24;
+const FAULT_OWN_MESSAGE = 152;
+const FAULT_REASON = 280;
 const VELL_OK = 0;
 const VELL_OUT_OF_MEMORY = 7;
 const NO_GROUP = 0xFFFFFFFF;
@@ -43,9 +45,13 @@ function readFault(pointer) {
   const code = view.getInt32(pointer, true);
   const line = Number(view.getBigUint64(pointer + FAULT_LINE, true));
   const position = Number(view.getBigUint64(pointer + FAULT_POSITION, true));
-  const bytes = heap().subarray(pointer + FAULT_MESSAGE, pointer + FAULT_MESSAGE + 128);
-  const end = bytes.indexOf(0);
-  return {code, line, position, message: utf8.decode(bytes.subarray(0, end < 0 ? 128 : end))};
+  const field = (at) => {
+    const bytes = heap().subarray(pointer + at, pointer + at + 128);
+    const end = bytes.indexOf(0);
+    return utf8.decode(bytes.subarray(0, end < 0 ? 128 : end));
+  };
+  // The page words a fault as vell does: the library's own message.
+  return {code, line, position, message: field(FAULT_OWN_MESSAGE), reason: field(FAULT_REASON)};
 }
 
 // The library's own fault for a code, also when the module cannot allocate.

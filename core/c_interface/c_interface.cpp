@@ -82,11 +82,19 @@ using vell::detail::missingBytes;
 using vell::detail::numberIn;
 using vell::detail::refuseArgument;
 
+// Copies `text` into a fixed field, cut to fit with its terminating zero.
+template <std::size_t N>
+void setText(char (&field)[N], std::string_view text) {
+  const std::size_t length = text.size() < N ? text.size() : N - 1;
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
+
+// The message in both wordings, with no reason.
 void setMessage(vell_fault& out, std::string_view text) {
-  const std::size_t length =
-      text.size() < sizeof out.message ? text.size() : sizeof out.message - 1;
-  std::memcpy(out.message, text.data(), length);
-  out.message[length] = '\0';
+  setText(out.message, text);
+  setText(out.own_message, text);
+  out.reason[0] = '\0';
 }
 
 vell_code report(const Fault& fault, vell_fault* out) {
@@ -98,6 +106,8 @@ vell_code report(const Fault& fault, vell_fault* out) {
     // message() allocates; without the memory for it the code still tells.
     try {
       setMessage(*out, fault.message());
+      setText(out->own_message, fault.ownMessage());
+      setText(out->reason, fault.reason());
     } catch (const std::bad_alloc&) {
       setMessage(*out, "");
     }
@@ -110,7 +120,7 @@ vell_code succeed(vell_fault* out) {
     out->code = VELL_OK;
     out->line = 0;
     out->position = 0;
-    out->message[0] = '\0';
+    setMessage(*out, "");
   }
   return VELL_OK;
 }

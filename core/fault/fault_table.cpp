@@ -152,6 +152,16 @@ std::string Fault::message() const {
   return std::string(text, writeMessage(text, sizeof text));
 }
 
+std::string Fault::ownMessage() const {
+  std::string text = message();
+  if (kind_ == FaultKind::bracketCount) {
+    constexpr std::string_view kSlip = "barckets";
+    const std::size_t at = text.find(kSlip);
+    if (at != std::string::npos) text.replace(at, kSlip.size(), "brackets");
+  }
+  return text;
+}
+
 bool Fault::isDataFault() const noexcept { return detail::faultText(kind_).inData; }
 
 std::string_view Fault::kindName() const noexcept { return detail::faultText(kind_).name; }

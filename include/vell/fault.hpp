@@ -104,6 +104,10 @@ class VELL_API Fault {
   [[nodiscard]] std::uint64_t position() const noexcept { return position_; }
   // The message exactly as the console programs print it ("Error: ...").
   [[nodiscard]] std::string message() const;
+  // The message in the library's own words, which every front end but the
+  // console programs shows: message() with the programs' one misspelling
+  // ("barckets") mended.
+  [[nodiscard]] std::string ownMessage() const;
   // The same message written to `into`, at most `room` bytes and no
   // terminating zero, without taking memory: for a program that has run out
   // of it. Gives the number of bytes written.

@@ -81,6 +81,13 @@ typedef struct vell_fault {
   /* Exactly as the console programs print it ("Error: ..."), zero-terminated;
    * empty for VELL_OK. */
   char message[128];
+  /* The same in the library's own words, as `vell`, Python and the language
+   * server show it (the programs' one misspelling mended); zero-terminated. */
+  char own_message[128];
+  /* Why, beyond the message: the system's reason for a file that could not
+   * be opened, or what the file shows ("the file is cut short: ..."); empty
+   * where there is none. Front ends show it after the message in brackets. */
+  char reason[128];
 } vell_fault;
 
 /* Bytes the library made; give them back with vell_bytes_free. */

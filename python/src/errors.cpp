@@ -20,7 +20,7 @@ std::uint64_t faultPosition(const Fault& fault) { return fault.position(); }
 
 std::string faultText(const Fault& fault) {
   constexpr std::string_view kPrefix = "Error: ";
-  std::string text = fault.message();
+  std::string text = fault.ownMessage();
   if (std::string_view(text).substr(0, kPrefix.size()) == kPrefix) text.erase(0, kPrefix.size());
   return text;
 }

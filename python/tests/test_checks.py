@@ -39,7 +39,7 @@ def test_check_reports_the_fault_first_then_the_warnings():
     found = vell.check(b"XMLB r {\r\nk=v ;\r\n}\r\n}\r\n")
     assert [(d.severity, d.kind, d.line) for d in found] == [
         ("error", "bracket_count", 4), ("warning", "separator", 2)]
-    words = "Number of opening barckets does not match number of closing brackets"
+    words = "Number of opening brackets does not match number of closing brackets"
     reason = "(the root group closed at line 3; this closing line has no group to close)"
     assert found[0].message == words + " " + reason
     # The same words as the error compiling it raises, without the place
@@ -47,7 +47,8 @@ def test_check_reports_the_fault_first_then_the_warnings():
     with pytest.raises(vell.Error) as caught:
         vell.compile(b"XMLB r {\r\nk=v ;\r\n}\r\n}\r\n")
     assert str(caught.value) == words + " (line 4) " + reason
-    assert caught.value.message == "Error: " + words
+    # .message is the console programs' own text, their spelling and all.
+    assert caught.value.message == "Error: " + words.replace("opening brackets", "opening barckets")
 
 
 def test_format_refuses_what_it_cannot_read():

@@ -105,7 +105,7 @@ TEXT_OF = {
     "indentation": "Check line 3 for indentation",
     "value_after_equals": "Check line 3 for a value after the equals sign",
     "bracket_count":
-        "Number of opening barckets does not match number of closing brackets (line 3) "
+        "Number of opening brackets does not match number of closing brackets (line 3) "
         "(the root group closed at line 2; this closing line has no group to close)",
     "binary_blank": "Input file blank",
     "damaged_too_short": "Input file is damaged (shorter than 12 bytes)",

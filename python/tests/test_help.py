@@ -52,5 +52,5 @@ def test_document_and_group_take_a_type_as_the_stubs_make_them_generic(monkeypat
     assert consumer.read(BINARY) == (
         [1280], [b"game", b"window", b"audio", b"channel", b"channel", b"player", b"stats",
                  b"item", b"item", b"level", b"enemy", b"enemy", b"enemy"],
-        "Number of opening barckets does not match number of closing brackets "
+        "Number of opening brackets does not match number of closing brackets "
         "(the root group closed at line 2; this closing line has no group to close)")

@@ -222,6 +222,33 @@ static void describedCodes(void) {
   CHECK(fault.code == VELL_OK && fault.message[0] == '\0', "no fault, no message");
 }
 
+/* Beside the programs' message, the library's own wording and the reason,
+ * as the other front ends show them. */
+static void ownWordsAndReasons(void) {
+  static const char text[] = "XMLB r {\n}\n}\n";
+  vell_bytes out;
+  vell_fault fault;
+  CHECK(vell_compile(text, sizeof text - 1, &out, &fault) == VELL_BRACKET_COUNT, "bracket count");
+  CHECK(strcmp(fault.message, "Error: Number of opening barckets does not match number of "
+                              "closing brackets") == 0,
+        "the programs' message as they print it");
+  CHECK(strcmp(fault.own_message, "Error: Number of opening brackets does not match number of "
+                                  "closing brackets") == 0,
+        "the library's own wording");
+  CHECK(strcmp(fault.reason, "the root group closed at line 2; this closing line has no group "
+                             "to close") == 0,
+        "the reason names the line that closed the root");
+  /* A file cut inside its pool says so in its reason. */
+  CHECK(vell_decompile("\xB1\x11\0\0\1\0\0\0\x0C\0\0\0x", 13, &out, &fault) ==
+            VELL_DAMAGED_UNTERMINATED,
+        "unterminated");
+  CHECK(strstr(fault.reason, "cut short") != NULL, "a cut file's reason says it is cut short");
+  CHECK(vell_compile("XMLB r {\n}\n", 11, &out, &fault) == VELL_OK, "sound text");
+  CHECK(fault.message[0] == '\0' && fault.own_message[0] == '\0' && fault.reason[0] == '\0',
+        "success clears every text");
+  vell_bytes_free(&out);
+}
+
 /* The layout example's tree: cfg (mode = fast) { item (id = 1) { sub, sub (id = 2) },
  * item (mode = slow) }, walked by numbers, links and attributes. */
 static void document(const char* layoutPath) {
@@ -649,6 +676,7 @@ int main(int argc, char** argv) {
   roundTrip(argv[1]);
   faults();
   describedCodes();
+  ownWordsAndReasons();
   document(argv[2]);
   manyAttributes();
   safeEditing(argv[1]);

@@ -146,12 +146,13 @@ def native(program_dir, work, files):
             continue
         if binary:
             # A sound file whose string the text cannot carry: decompiling
-            # refuses it. The page shows vell's fault line without the words
-            # in parentheses; the warning beside it names the string.
+            # refuses it. The page shows vell's fault line with the library's
+            # reason, without vell's own advice on the commands that keep it.
             refused = subprocess.run([vell, 'decompile', '-o', '-', name], cwd=run,
                                      capture_output=True)
             if refused.returncode != 0:
-                expected[name] = {'fault': refused.stderr.decode().strip().split(' (')[0],
+                line = refused.stderr.decode().strip()
+                expected[name] = {'fault': line.split('; vell dump --json')[0] + ')',
                                   'warnings': warnings}
                 continue
         program = os.path.join(program_dir, 'single',
