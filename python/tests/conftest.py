@@ -1,6 +1,7 @@
 """Shared fixtures: the source tree's sample files and the console program
 the module's output is compared with."""
 
+import mmap
 import os
 import pathlib
 import subprocess
@@ -57,3 +58,18 @@ def program(tmp_path):
     if not path:
         pytest.skip("VELL_PROGRAM names no Vellcompiler (the build's test run sets it)")
     return Program(path, tmp_path)
+
+
+# Writable buffers of the three kinds Python hands over, holding `data`.
+def as_bytearray(data):
+    return bytearray(data)
+
+
+def as_memoryview(data):
+    return memoryview(bytearray(data))
+
+
+def as_mmap(data):
+    region = mmap.mmap(-1, len(data))
+    region.write(data)
+    return region

@@ -2,7 +2,6 @@
 so nothing written into it reaches the document; a read-only view of bytes
 that change anyway is read as the bytes are then, never past them."""
 
-import mmap
 import random
 import sys
 import threading
@@ -10,24 +9,10 @@ import threading
 import pytest
 
 import vell
-from conftest import binaries
+from conftest import as_bytearray, as_memoryview, as_mmap, binaries
 
 # Two children of one name: the pool is "r\0zz\0", the last string ends the file.
 SOURCE = b"XMLB r {\n   zz {\n   }\n   zz {\n   }\n}\n"
-
-
-def as_bytearray(data):
-    return bytearray(data)
-
-
-def as_memoryview(data):
-    return memoryview(bytearray(data))
-
-
-def as_mmap(data):
-    region = mmap.mmap(-1, len(data))
-    region.write(data)
-    return region
 
 
 @pytest.mark.parametrize("wrap", [as_bytearray, as_memoryview, as_mmap])

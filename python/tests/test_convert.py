@@ -1,11 +1,10 @@
 """compile and decompile give the programs' bytes and the programs' faults."""
 
-import mmap
 
 import pytest
 
 import vell
-from conftest import ROOT, binaries, file_id, texts
+from conftest import ROOT, as_bytearray, as_memoryview, as_mmap, binaries, file_id, texts
 
 
 def converts_as_the_program(convert, switch, data, program):
@@ -51,20 +50,6 @@ def test_strict_decompile_gives_the_lenient_text_or_a_fault_with_its_place(sourc
             vell.Document(data)  # the file itself is sound
         return
     assert text == vell.decompile(data, strict=False)
-
-
-def as_bytearray(data):
-    return bytearray(data)
-
-
-def as_memoryview(data):
-    return memoryview(bytearray(data))
-
-
-def as_mmap(data):
-    region = mmap.mmap(-1, len(data))
-    region.write(data)
-    return region
 
 
 @pytest.mark.parametrize("wrap", [bytes, as_bytearray, as_memoryview, as_mmap])

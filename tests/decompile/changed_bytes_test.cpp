@@ -26,18 +26,7 @@ using testing::kNone;
 
 // The root takes five records (pairs in the first, fourth and fifth), then
 // comes one child: the same file as in the document tests.
-std::string recordsOfOneGroup() {
-  return BinaryBuilder()
-      .header()
-      .words({144, kNone, kNone, 1, 146, 148})
-      .words({144, kNone, kNone, 0})
-      .words({144, kNone, kNone, 0x80000000u})
-      .words({144, kNone, 120, 2, 148, 146, 146, 146})
-      .words({150, kNone, kNone, 1, 148, 148})
-      .words({152, kNone, kNone, 1, 146, 150})
-      .texts({"r", "a", "b", "c", "d"})
-      .bytes();
-}
+std::string recordsOfOneGroup() { return testing::rootOverFiveRecords(); }
 
 void setWord(std::vector<char>& bytes, std::size_t at, std::uint32_t value) {
   detail::storeLittleEndian32(bytes.data() + at, value);

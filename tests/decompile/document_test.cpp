@@ -75,19 +75,9 @@ TEST(Document, AnswersTheLayoutExample) {
 }
 
 TEST(Document, AttributesRunAcrossEveryRecordReadIntoAGroup) {
-  // The root takes five records: pairs in the first, none in the second, a
-  // count with the top bit set in the third, two pairs in the fourth, one in
-  // the last. Then a child after all of them.
-  const std::string binary = BinaryBuilder()
-                                 .header()
-                                 .words({144, kNone, kNone, 1, 146, 148})
-                                 .words({144, kNone, kNone, 0})
-                                 .words({144, kNone, kNone, 0x80000000u})
-                                 .words({144, kNone, 120, 2, 148, 146, 146, 146})
-                                 .words({150, kNone, kNone, 1, 148, 148})
-                                 .words({152, kNone, kNone, 1, 146, 150})
-                                 .texts({"r", "a", "b", "c", "d"})
-                                 .bytes();
+  // The root takes five records (pairs in the first, fourth and fifth, a
+  // count with the top bit set in the third), then a child after them all.
+  const std::string binary = testing::rootOverFiveRecords();
   ASSERT_EQ(binary.size(), 154u);
   Result<Document> document = Document::open(binary, Reading::lenient);
   ASSERT_TRUE(document.ok());

@@ -58,6 +58,22 @@ inline BinaryBuilder rootWithChildren(std::uint32_t groups, std::uint32_t lastCo
   return builder;
 }
 
+// A root over five records: pairs in the first, none in the second, a count
+// with the top bit set in the third, two pairs in the fourth, one in the last.
+// Then one child after all of them. 154 bytes.
+inline std::string rootOverFiveRecords() {
+  return BinaryBuilder()
+      .header()
+      .words({144, kNone, kNone, 1, 146, 148})
+      .words({144, kNone, kNone, 0})
+      .words({144, kNone, kNone, 0x80000000u})
+      .words({144, kNone, 120, 2, 148, 146, 146, 146})
+      .words({150, kNone, kNone, 1, 148, 148})
+      .words({152, kNone, kNone, 1, 146, 150})
+      .texts({"r", "a", "b", "c", "d"})
+      .bytes();
+}
+
 // Fifty thousand good records, then one whose pair runs into the pool: the
 // text of the good ones fills an output buffer several times over before the
 // damage is found.
