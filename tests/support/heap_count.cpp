@@ -39,4 +39,17 @@ void operator delete(void* pointer) noexcept {
 }
 
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+// The non-throwing forms too (std::stable_sort's buffer takes one): where a
+// sanitizer's runtime defines them, they would hand out blocks without the
+// size in front, which the delete above then misreads.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { operator delete(pointer); }
 #endif
