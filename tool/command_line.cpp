@@ -25,10 +25,10 @@ CommandLine getRequest(Request request) {
   return request;
 }
 
-// An option as given: its spec, the spelling used and the value that came
+// An option as given: its table entry, the spelling used and the value that came
 // with it ("--format=json", "-oOUT"), if any.
 struct GivenOption {
-  const OptionSpec* spec = nullptr;
+  const OptionEntry* entry = nullptr;
   std::string spelling;
   std::optional<std::string> value;
 };
@@ -40,33 +40,33 @@ GivenOption recognise(const std::string& arg) {
     const std::size_t equals = arg.find('=');
     given.spelling = arg.substr(0, equals);
     if (equals != std::string::npos) given.value = arg.substr(equals + 1);
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandEntry& command : commandTable()) {
       for (const OptionId id : command.options) {
-        if (optionSpec(id).longName == given.spelling) given.spec = &optionSpec(id);
+        if (optionEntry(id).longName == given.spelling) given.entry = &optionEntry(id);
       }
     }
   } else {
     given.spelling = arg.substr(0, 2);
     if (arg.size() > 2) given.value = arg.substr(2);
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandEntry& command : commandTable()) {
       for (const OptionId id : command.options) {
-        if (optionSpec(id).shortName == arg[1]) given.spec = &optionSpec(id);
+        if (optionEntry(id).shortName == arg[1]) given.entry = &optionEntry(id);
       }
     }
     // "-hx" is no option: only a short option that takes a value runs on.
-    if (given.spec && given.value && given.spec->value.empty()) given.spec = nullptr;
+    if (given.entry && given.value && given.entry->value.empty()) given.entry = nullptr;
   }
   return given;
 }
 
-bool takes(const CommandSpec& command, OptionId id) {
+bool takes(const CommandEntry& command, OptionId id) {
   for (const OptionId taken : command.options) {
     if (taken == id) return true;
   }
   return false;
 }
 
-std::string choiceList(const OptionSpec& option) {
+std::string choiceList(const OptionEntry& option) {
   std::string text;
   for (std::size_t i = 0; i < option.choices.size(); ++i) {
     if (i != 0) text += i + 1 == option.choices.size() ? " or " : ", ";
@@ -102,10 +102,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return UsageError{"lsp takes no FILE and no option but --stdio"};
   }
 
-  const CommandSpec* spec = findCommand(args[0]);
-  if (!spec || !spec->command) return UsageError{"unknown command '" + shown(args[0]) + "'"};
+  const CommandEntry* entry = findCommand(args[0]);
+  if (!entry || !entry->command) return UsageError{"unknown command '" + shown(args[0]) + "'"};
   Request request;
-  request.command = *spec->command;
+  request.command = *entry->command;
 
   bool optionsEnded = false;
   bool standardInputNamed = false;
@@ -125,9 +125,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     GivenOption given = recognise(arg);
-    if (!given.spec) return UsageError{"unknown option '" + shown(arg) + "'"};
-    const OptionSpec& option = *given.spec;
-    if (!takes(*spec, option.id)) {
+    if (!given.entry) return UsageError{"unknown option '" + shown(arg) + "'"};
+    const OptionEntry& option = *given.entry;
+    if (!takes(*entry, option.id)) {
       const bool jsonForm = option.id == OptionId::json || option.id == OptionId::fromJson ||
                             option.id == OptionId::toJson;
       return UsageError{

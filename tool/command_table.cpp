@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kFormats{"json", "plain"};
 
-constexpr std::array<OptionSpec, 10> kOptions{{
+constexpr std::array<OptionEntry, 10> kOptions{{
     {OptionId::help, "--help", 'h', {}, {}, false},
     {OptionId::fromJson, "--from-json", 0, {}, {}, true},
     {OptionId::toJson, "--to-json", 0, {}, {}, true},
@@ -21,7 +21,7 @@ constexpr std::array<OptionSpec, 10> kOptions{{
     {OptionId::stdio, "--stdio", 0, {}, {}, true},
 }};
 
-// optionSpec() finds an option at its OptionId's place.
+// optionEntry() finds an option at its OptionId's place.
 constexpr bool inIdOrder() {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (static_cast<std::size_t>(kOptions[i].id) != i) return false;
@@ -40,7 +40,7 @@ constexpr std::array kGetOptions{toJson, json, lenient, help};
 constexpr std::array kLspOptions{stdio, help};
 constexpr std::array kHelpOptions{help};
 
-constexpr std::array<CommandSpec, 8> kCommands{{
+constexpr std::array<CommandEntry, 8> kCommands{{
     {"compile", Command::compile, kCompileOptions, "FILE...",
      "text sources (or JSON) to binary files",
      "Compiles each text source FILE to a binary file named FILE + \"b\"; with\n"
@@ -133,7 +133,7 @@ constexpr std::string_view kUsageFooter =
 constexpr std::size_t kSummaryColumn = 42;
 constexpr std::size_t kNameWidth = 10;
 
-std::string optionSynopsis(const OptionSpec& option) {
+std::string optionSynopsis(const OptionEntry& option) {
   std::string text = "[";
   if (option.shortName != 0) {
     text += '-';
@@ -156,21 +156,21 @@ std::string optionSynopsis(const OptionSpec& option) {
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return kCommands; }
+std::span<const CommandEntry> commandTable() { return kCommands; }
 
-const CommandSpec* findCommand(std::string_view name) {
-  for (const CommandSpec& command : kCommands) {
+const CommandEntry* findCommand(std::string_view name) {
+  for (const CommandEntry& command : kCommands) {
     if (command.name == name) return &command;
   }
   return nullptr;
 }
 
-const OptionSpec& optionSpec(OptionId id) { return kOptions[static_cast<std::size_t>(id)]; }
+const OptionEntry& optionEntry(OptionId id) { return kOptions[static_cast<std::size_t>(id)]; }
 
-std::string synopsis(const CommandSpec& command) {
+std::string synopsis(const CommandEntry& command) {
   std::string text;
   for (const OptionId id : command.options) {
-    const OptionSpec& option = optionSpec(id);
+    const OptionEntry& option = optionEntry(id);
     if (!option.inSynopsis) continue;
     if (!text.empty()) text += ' ';
     text += optionSynopsis(option);
@@ -182,10 +182,10 @@ std::string synopsis(const CommandSpec& command) {
   return text;
 }
 
-std::vector<std::string> offeredSpellings(const CommandSpec& command) {
+std::vector<std::string> offeredSpellings(const CommandEntry& command) {
   std::vector<std::string> spellings;
   for (const OptionId id : command.options) {
-    const OptionSpec& option = optionSpec(id);
+    const OptionEntry& option = optionEntry(id);
     if (option.shortName != 0 && !option.value.empty()) {
       spellings.push_back(std::string("-") + option.shortName);
     }
@@ -196,7 +196,7 @@ std::vector<std::string> offeredSpellings(const CommandSpec& command) {
 
 std::string usageText() {
   std::string text = "Usage: vell COMMAND [OPTION]... FILE...\n";
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandEntry& command : kCommands) {
     std::string line = "  " + std::string(command.name);
     line.resize(2 + kNameWidth, ' ');
     line += synopsis(command);
@@ -220,7 +220,7 @@ std::string usageText() {
   return text;
 }
 
-std::string commandHelp(const CommandSpec& command) {
+std::string commandHelp(const CommandEntry& command) {
   std::string text = "Usage: vell " + std::string(command.name);
   const std::string options = synopsis(command);
   if (!options.empty()) text += " " + options;

@@ -15,7 +15,7 @@ namespace vell::tool {
 
 enum class OptionId { help, fromJson, toJson, json, output, format, strict, lenient, check, stdio };
 
-struct OptionSpec {
+struct OptionEntry {
   OptionId id;
   std::string_view longName;  // "--output"
   char shortName = 0;         // 'o' for -o; 0: none
@@ -24,7 +24,7 @@ struct OptionSpec {
   bool inSynopsis = true;  // false: another spelling of one shown (--json, --help)
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::optional<Command> command;  // nothing for lsp and help, which convert nothing
   std::span<const OptionId> options;
@@ -33,20 +33,20 @@ struct CommandSpec {
   std::string_view details;   // what `vell help NAME` prints after its usage line
 };
 
-std::span<const CommandSpec> commandTable();
-const CommandSpec* findCommand(std::string_view name);
-const OptionSpec& optionSpec(OptionId id);
+std::span<const CommandEntry> commandTable();
+const CommandEntry* findCommand(std::string_view name);
+const OptionEntry& optionEntry(OptionId id);
 
 // The options a command takes, spelled as on its usage line:
 // "[--from-json] [-o OUT] FILE...".
-std::string synopsis(const CommandSpec& command);
+std::string synopsis(const CommandEntry& command);
 
 // Every spelling a command takes, as completions offer them: "--from-json",
 // "-o", "--output=", "--format=json".
-std::vector<std::string> offeredSpellings(const CommandSpec& command);
+std::vector<std::string> offeredSpellings(const CommandEntry& command);
 
 // The whole usage, and one command's: each ends with a line end.
 std::string usageText();
-std::string commandHelp(const CommandSpec& command);
+std::string commandHelp(const CommandEntry& command);
 
 }  // namespace vell::tool

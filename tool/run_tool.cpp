@@ -58,7 +58,7 @@ int runTool(const std::vector<std::string>& args) {
       writeTo(stdout, usageText());
       return kSuccess;
     }
-    const CommandSpec* command = findCommand(help->command);
+    const CommandEntry* command = findCommand(help->command);
     if (!command) {
       return reportUsageError(
           UsageError{"no help for '" + shown(help->command) + "': no such command"}, args);

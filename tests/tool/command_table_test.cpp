@@ -60,13 +60,13 @@ std::set<std::string> asSet(const std::vector<std::string>& words) {
   return {words.begin(), words.end()};
 }
 
-std::set<std::string> tableSpellings(const CommandSpec& command) {
+std::set<std::string> tableSpellings(const CommandEntry& command) {
   return asSet(offeredSpellings(command));
 }
 
 std::set<std::string> commandNames() {
   std::set<std::string> names;
-  for (const CommandSpec& command : commandTable()) names.emplace(command.name);
+  for (const CommandEntry& command : commandTable()) names.emplace(command.name);
   return names;
 }
 
@@ -175,7 +175,7 @@ std::vector<std::string> manSynopsis(const std::string& page) {
 
 TEST(CommandTable, ManualPageSynopsisIsTheTables) {
   std::vector<std::string> expected;
-  for (const CommandSpec& command : commandTable()) {
+  for (const CommandEntry& command : commandTable()) {
     const std::string options = synopsis(command);
     expected.push_back("vell " + std::string(command.name) +
                        (options.empty() ? "" : " " + options));
@@ -199,9 +199,9 @@ TEST(CommandTable, ManualPageDescribesEveryOption) {
       described.insert(word);
     }
   }
-  for (const CommandSpec& command : commandTable()) {
+  for (const CommandEntry& command : commandTable()) {
     for (const OptionId id : command.options) {
-      const OptionSpec& option = optionSpec(id);
+      const OptionEntry& option = optionEntry(id);
       EXPECT_TRUE(described.count(std::string(option.longName))) << option.longName;
       if (option.shortName != 0) {
         EXPECT_TRUE(described.count(std::string("-") + option.shortName)) << option.longName;
@@ -215,7 +215,7 @@ TEST_F(ShellFiles, BashOffersTheTablesCommandsAndOptions) {
   topLevel.insert({"--help", "--version"});
   EXPECT_EQ(asSet(bashReplies({"vell", ""})), topLevel);
   EXPECT_EQ(asSet(bashReplies({"vell", "help", ""})), commandNames());
-  for (const CommandSpec& command : commandTable()) {
+  for (const CommandEntry& command : commandTable()) {
     if (command.name == "help") continue;  // its word is a COMMAND, above
     EXPECT_EQ(asSet(bashReplies({"vell", std::string(command.name), "-"})), tableSpellings(command))
         << command.name;
@@ -241,7 +241,7 @@ TEST_F(ShellFiles, ZshOffersTheTablesCommandsAndOptions) {
          it != std::sregex_iterator(); ++it) {
       offered.insert((*it)[1]);
     }
-    const CommandSpec* command = findCommand(name);
+    const CommandEntry* command = findCommand(name);
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(offered, tableSpellings(*command)) << name;
     seen.insert(name);
@@ -257,7 +257,7 @@ TEST_F(ShellFiles, FishOffersTheTablesCommandsAndOptions) {
   const std::set<std::string> commands = fishOffers("vell ");
   for (const std::string& name : commandNames()) EXPECT_TRUE(commands.count(name)) << name;
   EXPECT_EQ(fishOffers("vell -"), (std::set<std::string>{"--help", "--version"}));
-  for (const CommandSpec& command : commandTable()) {
+  for (const CommandEntry& command : commandTable()) {
     if (command.name == "help") continue;
     std::set<std::string> expected;
     for (std::string spelling : offeredSpellings(command)) {
