@@ -44,6 +44,18 @@ def read_message(stream):
     return json.loads(stream.read(int(head.split(b":")[1])))
 
 
+def open_in_server(vell, uri, text):
+    """`vell lsp` started and initialised, with `text` opened as `uri`: the
+    server and a function that sends it one message."""
+    server = subprocess.Popen([vell, "lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    send = lambda m: (server.stdin.write(framed(m)), server.stdin.flush())
+    send({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
+    read_message(server.stdout)
+    send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+          "params": {"textDocument": {"uri": uri, "languageId": "vell", "version": 1, "text": text}}})
+    return server, send
+
+
 def until_diagnostics(stream):
     while True:
         message = read_message(stream)
@@ -63,13 +75,8 @@ def main():
         checks.append(time.perf_counter() - start)
     os.unlink(f.name)
 
-    server = subprocess.Popen([vell, "lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    send = lambda m: (server.stdin.write(framed(m)), server.stdin.flush())
-    send({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
-    read_message(server.stdout)
     uri = "file:///bench.txt"
-    send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
-          "params": {"textDocument": {"uri": uri, "languageId": "vell", "version": 1, "text": text}}})
+    server, send = open_in_server(vell, uri, text)
     until_diagnostics(server.stdout)
     rechecks = []
     for version in range(2, repeat + 2):

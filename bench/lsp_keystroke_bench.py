@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from lsp_bench import framed, read_message
+from lsp_bench import framed, open_in_server, read_message
 
 
 def source(megabytes):
@@ -60,13 +60,8 @@ def main():
     burst = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     text = source(megabytes)
     lines = text.count("\n")
-    server = subprocess.Popen([vell, "lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    send = lambda m: (server.stdin.write(framed(m)), server.stdin.flush())
-    send({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
-    read_message(server.stdout)
     uri = "file:///large.txt"
-    send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
-          "params": {"textDocument": {"uri": uri, "languageId": "vell", "version": 1, "text": text}}})
+    server, send = open_in_server(vell, uri, text)
     until_diagnostics(server.stdout, 1)
     open_peak = memory_mb(server.pid, "VmHWM")
     # From here the peak is the keystrokes' own (writing 5 resets it).
